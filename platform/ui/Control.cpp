@@ -1,0 +1,166 @@
+#include "platform/ui/Control.h"
+
+#include <algorithm>
+
+#include "platform/ui/HostWidget.h"
+#include "platform/ui/WinControl.h"
+
+namespace qor {
+
+TComponent::TComponent(TComponent* owner) : owner_(owner) {
+    if (owner_) owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent() {
+    DestroyComponents();
+    if (owner_) std::erase(owner_->components_, this);
+}
+
+void TComponent::DestroyComponents() {
+    while (!components_.empty()) {
+        TComponent* last = components_.back();
+        components_.pop_back();
+        last->owner_ = nullptr;
+        delete last;
+    }
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+    if (MouseControl() == this) TrackMouseControl(nullptr);
+    if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent_) {
+        Invalidate();
+        parent_->RemoveControl(this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->InsertControl(this);
+        Changed();
+    }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    TRect next = Bounds(left, top, std::max(0, width), std::max(0, height));
+    if (next == bounds_) return;
+    Invalidate();
+    bounds_ = next;
+    Invalidate();
+}
+
+bool TControl::Showing() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (!c->visible_) return false;
+    return true;
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (parent_) parent_->InvalidateArea(bounds_);
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Perform(CM_ENABLEDCHANGED);
+    Invalidate();
+}
+
+void TControl::SetAlign(TAlign align) {
+    align_ = align;
+    if (parent_) parent_->AlignControls(parent_->Width(), parent_->Height());
+}
+
+TColor TControl::Color() const {
+    return parentColor_ && parent_ ? parent_->Color() : color_;
+}
+
+void TControl::SetColor(TColor color) {
+    color_ = color;
+    parentColor_ = false;
+    Changed();
+}
+
+void TControl::SetParentColor(bool value) {
+    parentColor_ = value;
+    Changed();
+}
+
+const TFont& TControl::Font() const {
+    return parentFont_ && parent_ ? parent_->Font() : font_;
+}
+
+void TControl::SetFont(const TFont& font) {
+    font_ = font;
+    parentFont_ = false;
+    Changed();
+}
+
+void TControl::SetParentFont(bool value) {
+    if (!value) font_ = Font();
+    parentFont_ = value;
+    Changed();
+}
+
+void TControl::SetCaption(const std::string& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    Changed();
+}
+
+void TControl::Invalidate() {
+    if (parent_ && visible_) parent_->InvalidateArea(bounds_);
+}
+
+void TControl::Repaint() { Invalidate(); }
+
+void TControl::Dispatch(TMessage& message) {
+    if (message.Msg == CM_MOUSEENTER && OnMouseEnter) OnMouseEnter(this);
+    if (message.Msg == CM_MOUSELEAVE && OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) { SetParentColor(true); }
+
+TCanvas& TGraphicControl::Canvas() {
+    TWinControl* parent = Parent();
+    if (!parent || !parent->host_) {
+        canvas_.Detach();
+        return canvas_;
+    }
+    HostWidget* host = parent->host_;
+    QImage& buffer = host->Buffer();
+    canvas_.Attach(&buffer, {Left(), Top()}, BoundsRect());
+    if (!host->Rendering()) host->ShowArea(QRect(Left(), Top(), Width(), Height()));
+    return canvas_;
+}
+
+void TGraphicControl::Repaint() {
+    TWinControl* parent = Parent();
+    if (!parent || !parent->host_ || !Showing()) return;
+    parent->PaintChild(this);
+    parent->host_->ShowArea(QRect(Left(), Top(), Width(), Height()));
+}
+
+}  // namespace qor

@@ -1,0 +1,25 @@
+#pragma once
+// The emulated machine lives in a prefix folder; drive X: is <prefix>/drive_x.
+// Program logic keeps Windows path strings; only file-system calls translate.
+
+#include <string>
+
+namespace qor {
+
+// $QOR_PREFIX, else $XDG_DATA_HOME/qor, else ~/.local/share/qor. No trailing slash.
+std::string PrefixDir();
+
+// Creates the prefix's skeleton if it is missing: C:\TEMP, C:\WINDOWS,
+// C:\Program Files and the user's Start Menu\Programs folder.
+void EnsurePrefix();
+
+// "C:\a\b" -> "<prefix>/drive_c/a/b". A path starting with '/' is already a
+// host path. A relative path keeps its place, backslashes becoming slashes.
+// Existing components are matched without regard to case, as Windows does.
+std::string ToHostPath(const std::string& path);
+
+// The inverse: a host path inside <prefix>/drive_x becomes "X:\...";
+// any other path comes back unchanged.
+std::string ToWindowsPath(const std::string& hostPath);
+
+}  // namespace qor

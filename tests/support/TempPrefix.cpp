@@ -1,0 +1,52 @@
+#include "tests/support/TempPrefix.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace qor::test {
+
+TempPrefix::TempPrefix() {
+    std::string pattern = (fs::temp_directory_path() / "qor-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    if (const char* old = std::getenv("QOR_PREFIX")) {
+        hadPrevious_ = true;
+        previous_ = old;
+    }
+    setenv("QOR_PREFIX", dir_.c_str(), 1);
+}
+
+TempPrefix::~TempPrefix() {
+    if (hadPrevious_)
+        setenv("QOR_PREFIX", previous_.c_str(), 1);
+    else
+        unsetenv("QOR_PREFIX");
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+std::string TempPrefix::Host(const std::string& relative) const {
+    return dir_ + "/drive_c/" + relative;
+}
+
+void WriteFile(const std::string& hostPath, const std::string& bytes) {
+    fs::create_directories(fs::path(hostPath).parent_path());
+    std::ofstream out(hostPath, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + hostPath);
+}
+
+std::string ReadFile(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + hostPath);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace qor::test
