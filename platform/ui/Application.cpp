@@ -40,7 +40,9 @@ void TApplication::ProcessMessages() { QApplication::processEvents(QEventLoop::A
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QApplication::quit();
+    // Not quit(): Qt would first try to close every window, running each
+    // form's OnClose, and one that stays open would veto the end.
+    QApplication::exit(0);
 }
 
 void TApplication::ShowException(const std::exception& error) {

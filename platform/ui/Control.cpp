@@ -149,6 +149,8 @@ TCanvas& TGraphicControl::Canvas() {
         canvas_.Detach();
         return canvas_;
     }
+    // Within a paint the parent has set the canvas up, cut to what it paints.
+    if (painting_) return canvas_;
     HostWidget* host = parent->host_;
     QImage& buffer = host->Buffer();
     canvas_.Attach(&buffer, {Left(), Top()}, BoundsRect());
@@ -159,7 +161,7 @@ TCanvas& TGraphicControl::Canvas() {
 void TGraphicControl::Repaint() {
     TWinControl* parent = Parent();
     if (!parent || !parent->host_ || !Showing()) return;
-    parent->PaintChild(this);
+    parent->RepaintChild(this);
     parent->host_->ShowArea(QRect(Left(), Top(), Width(), Height()));
 }
 

@@ -188,6 +188,8 @@ public:
 private:
     friend class TWinControl;
     TCanvas canvas_;
+    // Set while the parent paints the control: Canvas() keeps the parent's clip.
+    bool painting_ = false;
 };
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QScreen>
+#include <exception>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/HostWidget.h"
@@ -66,7 +67,7 @@ void TForm::UpdateMask() {
         return;
     }
     const QImage& buffer = static_cast<HostWidget*>(Widget())->Buffer();
-    const QImage alpha = buffer.createMaskFromColor(ColorToPixel(transparentColorValue_), Qt::MaskOutColor);
+    const QImage alpha = buffer.createMaskFromColor(ColorToPixel(transparentColorValue_), Qt::MaskInColor);
     Widget()->setMask(QBitmap::fromImage(alpha));
 }
 
@@ -86,10 +87,19 @@ void TForm::SetVisible(bool visible) {
         }
     }
     window->move(Left(), Top());
-    if (OnShow) OnShow(this);
-    if (!Visible()) return;  // the show handler closed the form
-    window->show();
-    UpdateMask();
+    // A failing show handler still leaves the form on screen (else it would be
+    // Visible yet unseen for good); the failure goes on to the caller.
+    std::exception_ptr failure;
+    try {
+        if (OnShow) OnShow(this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (Visible()) {  // else the show handler closed the form
+        window->show();
+        UpdateMask();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TForm::Close() {
@@ -111,6 +121,11 @@ void TForm::Close() {
 bool TForm::CloseQuery() {
     Close();
     return false;  // Close has hidden the window already when it should go
+}
+
+void TForm::ActivationChanged(bool active) {
+    const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
+    if (handler) handler(this);
 }
 
 void TForm::PaintWindow(TCanvas&) {

@@ -35,12 +35,15 @@ public:
     void Close();
 
     TNotifyEvent OnShow;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
     TNotifyEvent OnPaint;
     TCloseEvent OnClose;
 
 protected:
     void PaintWindow(TCanvas& canvas) override;
     bool CloseQuery() override;
+    void ActivationChanged(bool active) override;
     void UpdateMask();
 
 private:

@@ -79,7 +79,9 @@ void HostWidget::MarkDirty(const QRect& area) {
 void HostWidget::ShowArea(const QRect& area) { update(area); }
 
 void HostWidget::Forget(TControl* control) {
-    if (capture_ == control || !control) capture_ = nullptr;
+    if (capture_ != control && control) return;
+    capture_ = nullptr;
+    clicked_ = false;  // the press went with the control; its release is no click
 }
 
 void HostWidget::paintEvent(QPaintEvent*) {
@@ -98,6 +100,12 @@ void HostWidget::resizeEvent(QResizeEvent*) {
 TControl* HostWidget::TargetAt(QPoint p, bool allowDisabled) const {
     TControl* child = control_->ControlAtPos({p.x(), p.y()}, allowDisabled);
     return child && !child->IsWindowed() ? child : control_;
+}
+
+TControl* HostWidget::UnderPointer(QPoint p) const {
+    // A captured pointer may be dragged past the window: then it is over
+    // nothing of this host.
+    return rect().contains(p) ? TargetAt(p, true) : nullptr;
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* event) {
@@ -121,7 +129,7 @@ void HostWidget::mouseMoveEvent(QMouseEvent* event) {
     const TPoint local = Local(target, control_, p);
     const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     GuardedCall([&] { target->MouseMove(shift, local.X, local.Y); });
-    GuardedCall([&] { TrackMouseControl(TargetAt(p, true)); });
+    GuardedCall([&] { TrackMouseControl(UnderPointer(p)); });
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -138,7 +146,7 @@ void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
         if (click) target->Click();
         target->MouseUp(button, shift, local.X, local.Y);
     });
-    GuardedCall([&] { TrackMouseControl(TargetAt(p, true)); });
+    GuardedCall([&] { TrackMouseControl(UnderPointer(p)); });
 }
 
 void HostWidget::enterEvent(QEnterEvent* event) {
@@ -150,6 +158,14 @@ void HostWidget::leaveEvent(QEvent*) {
     TControl* current = MouseControl();
     if (current == control_ || (current && current->Parent() == control_ && !current->IsWindowed()))
         GuardedCall([] { TrackMouseControl(nullptr); });
+}
+
+void HostWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isWindow()) {
+        const bool active = isActiveWindow();
+        GuardedCall([&] { control_->ActivationChanged(active); });
+    }
+    QWidget::changeEvent(event);
 }
 
 void HostWidget::closeEvent(QCloseEvent* event) {

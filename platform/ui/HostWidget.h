@@ -34,10 +34,13 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Render();
     TControl* TargetAt(QPoint p, bool allowDisabled) const;
+    // The control the pointer notifications go to, or nullptr outside.
+    TControl* UnderPointer(QPoint p) const;
 
     TWinControl* control_;
     QImage buffer_;

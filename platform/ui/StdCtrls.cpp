@@ -97,13 +97,17 @@ TMemoLines::TMemoLines(QPlainTextEdit* edit) : edit_(edit) {
     QObject::connect(edit_, &QPlainTextEdit::textChanged, [this] {
         if (showing_) return;
         lines_.Clear();
-        for (const QString& line : edit_->toPlainText().split(QChar('\n'))) lines_.Add(line.toStdString());
+        const QString text = edit_->toPlainText();
+        if (text.isEmpty()) return;  // an empty memo has no lines, not one blank one
+        for (const QString& line : text.split(QChar('\n'))) lines_.Add(line.toStdString());
     });
 }
 
 void TMemoLines::Add(const std::string& line) {
     lines_.Add(line);
-    if (lines_.Count() == 1) {
+    // An empty document takes an appended paragraph as its first line, which
+    // would lose a blank line before it.
+    if (lines_.Count() == 1 || edit_->document()->isEmpty()) {
         Show();
         return;
     }

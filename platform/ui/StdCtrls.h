@@ -90,6 +90,7 @@ public:
     // Like a user's click, a change fires OnClick.
     void SetChecked(bool value);
     void SetCaption(const std::string& caption) override;
+    bool WidgetClicks() const override { return true; }
 
 private:
     QCheckBox* box_;
@@ -99,6 +100,7 @@ class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner);
     void SetCaption(const std::string& caption) override;
+    bool WidgetClicks() const override { return true; }
 
 private:
     QPushButton* button_;

@@ -51,7 +51,8 @@ private:
                 control->MouseDown(button, shift, p.x(), p.y());
                 return;
             }
-            if (button == mbLeft && control->ClientRect().Contains({p.x(), p.y()})) control->Click();
+            const bool clicks = !static_cast<TWinControl*>(control)->WidgetClicks();
+            if (clicks && button == mbLeft && control->ClientRect().Contains({p.x(), p.y()})) control->Click();
             control->MouseUp(button, shift, p.x(), p.y());
         });
     }
@@ -93,13 +94,15 @@ void TWinControl::InstallEventFilter(QWidget* widget) {
 
 void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
-    if (!control->IsWindowed()) return;
-    auto* child = static_cast<TWinControl*>(control);
-    if (!child->widget_ || !widget_) return;
-    child->widget_->setParent(widget_);
-    child->widget_->setGeometry(child->Left(), child->Top(), child->Width(), child->Height());
-    child->widget_->setVisible(child->Visible());
-    child->ApplyStyle();
+    auto* child = control->IsWindowed() ? static_cast<TWinControl*>(control) : nullptr;
+    if (child && child->widget_ && widget_) {
+        child->widget_->setParent(widget_);
+        child->widget_->setGeometry(child->Left(), child->Top(), child->Width(), child->Height());
+        child->widget_->setVisible(child->Visible());
+        child->ApplyStyle();
+    }
+    // A control aligned before it had a parent takes its place now.
+    if (control->Align() != alNone) AlignControls(Width(), Height());
 }
 
 void TWinControl::RemoveControl(TControl* control) {
@@ -232,10 +235,30 @@ void TWinControl::InvalidateArea(const TRect& area) {
     if (host_) host_->MarkDirty(QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
 
-void TWinControl::PaintChild(TGraphicControl* control) {
+void TWinControl::PaintChild(TGraphicControl* control, const TRect& clip) {
     QImage& buffer = host_->Buffer();
-    control->canvas_.Attach(&buffer, {control->Left(), control->Top()}, control->BoundsRect());
+    control->canvas_.Attach(&buffer, {control->Left(), control->Top()}, clip);
+    control->painting_ = true;
+    struct Done {
+        bool& painting;
+        ~Done() { painting = false; }
+    } done{control->painting_};
     control->Paint();
+}
+
+void TWinControl::RepaintChild(TGraphicControl* control) {
+    const TRect area = control->BoundsRect();
+    PaintChild(control, area);
+    // What lies above it is painted again over its area, so painting at once
+    // keeps the z-order.
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    if (it == controls_.end()) return;
+    for (++it; it != controls_.end(); ++it) {
+        TControl* above = *it;
+        if (!above->Visible() || above->IsWindowed()) continue;
+        const TRect overlap = above->BoundsRect().Intersect(area);
+        if (!overlap.IsEmpty()) PaintChild(static_cast<TGraphicControl*>(above), overlap);
+    }
 }
 
 void TWinControl::RenderBuffer() {
@@ -244,7 +267,7 @@ void TWinControl::RenderBuffer() {
     canvas_.Attach(&buffer);
     PaintWindow(canvas_);
     for (TControl* c : controls_)
-        if (c->Visible() && !c->IsWindowed()) PaintChild(static_cast<TGraphicControl*>(c));
+        if (c->Visible() && !c->IsWindowed()) PaintChild(static_cast<TGraphicControl*>(c), c->BoundsRect());
 }
 
 }  // namespace qor

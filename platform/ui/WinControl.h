@@ -22,6 +22,9 @@ public:
 
     QWidget* Widget() const { return widget_; }
     bool IsWindowed() const override { return true; }
+    // The wrapped widget reports its own clicks (a button's, a check box's
+    // signal), so a mouse release adds none.
+    virtual bool WidgetClicks() const { return false; }
 
     int ControlCount() const { return int(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(std::size_t(index)); }
@@ -57,6 +60,8 @@ protected:
     virtual void Resize() {}
     // The window's close box; true lets it close.
     virtual bool CloseQuery() { return true; }
+    // The window became the active one, or stopped being it.
+    virtual void ActivationChanged(bool) {}
     // The Qt font and palette of a wrapped widget follow Font and Color.
     virtual void ApplyStyle();
 
@@ -69,7 +74,8 @@ private:
     void RemoveControl(TControl* control);
     void AlignControls(int oldWidth, int oldHeight);
     void InvalidateArea(const TRect& area);
-    void PaintChild(TGraphicControl* control);
+    void PaintChild(TGraphicControl* control, const TRect& clip);
+    void RepaintChild(TGraphicControl* control);
     void RenderBuffer();
     void InstallEventFilter(QWidget* widget);
 

@@ -1,0 +1,294 @@
+#include "sfx/smain.h"
+
+#include "platform/ui/Application.h"
+#include "platform/win/Files.h"
+#include "sfx/Artwork.h"
+#include "sfx/Package.h"
+
+namespace qor {
+
+std::string TempDir;
+
+namespace {
+
+constexpr int kClientWidth = 694;
+constexpr int kClientHeight = 434;
+constexpr int kHeaderHeight = 75;
+constexpr int kFooterHeight = 45;
+constexpr int kPageAreaHeight = 314;
+constexpr int kFontHeight = 13;
+constexpr int kPageLeft = 172;
+constexpr int kPageWidth = 517;
+
+TFont FormFont() {
+    TFont font;
+    font.Name = "MS Sans Serif";
+    font.Height = kFontHeight;
+    return font;
+}
+
+TFont ButtonFont(TColor color) {
+    TFont font = FormFont();
+    font.Style = fsBold;
+    font.Color = color;
+    return font;
+}
+
+TLabel* MakeLabel(TWinControl* parent, int left, int top, const std::string& caption, bool visible = false) {
+    auto* label = new TLabel(parent);
+    label->SetParent(parent);
+    label->SetBounds(left, top, 0, 0);
+    label->SetCaption(caption);
+    label->SetVisible(visible);
+    return label;
+}
+
+TImage* MakeImage(TWinControl* parent, TRect bounds, const TBitmap& picture, bool visible = false) {
+    auto* image = new TImage(parent);
+    image->SetParent(parent);
+    image->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    image->SetPicture(picture);
+    image->SetVisible(visible);
+    return image;
+}
+
+// An icon-plus-label choice: hand cursor on both, both transparent icons.
+void MakeChoice(TImage* icon, TLabel* label) {
+    icon->SetCursor(crHandPoint);
+    icon->SetTransparent(true);
+    label->SetCursor(crHandPoint);
+}
+
+void SetBold(TLabel* label, bool bold) {
+    TFont font = label->Font();
+    font.Style = bold ? (font.Style | fsBold) : (font.Style & ~fsBold);
+    label->SetFont(font);
+}
+
+}  // namespace
+
+TSfxForm::TSfxForm(TComponent* owner, std::vector<std::string> arguments, std::string exePath)
+    : TForm(owner), arguments_(std::move(arguments)), exePath_(std::move(exePath)) {
+    SetFont(FormFont());
+    SetBorderStyle(bsSingle);
+    SetBorderIcons(biSystemMenu | biMinimize);
+    SetPosition(poScreenCenter);
+    SetClientSize(kClientWidth, kClientHeight);
+    SetCaption("QOR Installer");
+    CreateControls();
+    FillPages();
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+}
+
+TSfxForm::~TSfxForm() = default;
+
+void TSfxForm::CreateControls() {
+    CreateHeader();
+
+    Panel2 = new TPanel(this);
+    Panel2->SetParent(this);
+    Panel2->SetBevelOuter(bvNone);
+    Panel2->SetBounds(0, kClientHeight - kFooterHeight, kClientWidth, kFooterHeight);
+    Panel2->SetAlign(alBottom);
+
+    BackBtn = new TQorCustomBtn(Panel2);
+    BackBtn->SetParent(Panel2);
+    BackBtn->SetBounds(176, 8, 200, 30);
+    BackBtn->SetCaption("< Назад");
+    NextBtn = new TQorCustomBtn(Panel2);
+    NextBtn->SetParent(Panel2);
+    NextBtn->SetBounds(484, 7, 200, 30);
+    NextBtn->SetAnchors(akTop | akRight);
+    NextBtn->SetCaption("Далее >");
+    for (TQorCustomBtn* button : {BackBtn, NextBtn}) {
+        button->SetFont(ButtonFont(clBlack));
+        button->SetHoverFont(ButtonFont(clBlack));
+        button->SetPrFont(ButtonFont(clBlack));
+        button->SetDownFont(ButtonFont(clBlack));
+        button->SetDisabledFont(ButtonFont(clGray));
+        button->SetNormalImage(artwork::NavigationButton(artwork::ButtonFace::Normal));
+        button->SetHoverImage(artwork::NavigationButton(artwork::ButtonFace::Hover));
+        button->SetPrImage(artwork::NavigationButton(artwork::ButtonFace::Pressed));
+        button->SetDisabledImage(artwork::NavigationButton(artwork::ButtonFace::Disabled));
+        button->SetTr(true);
+        button->EnableHover = true;
+    }
+    BackBtn->SetEnabled(false);
+    BackBtn->OnClick = [this](TObject* sender) { BackBtnClick(sender); };
+    NextBtn->OnClick = [this](TObject* sender) { NextBtnClick(sender); };
+
+    Panel3 = new TPanel(this);
+    Panel3->SetParent(this);
+    Panel3->SetBevelOuter(bvNone);
+    Panel3->SetBounds(0, kHeaderHeight, kClientWidth, kPageAreaHeight);
+    Image3 = MakeImage(Panel3, Bounds(0, 0, 164, kPageAreaHeight), artwork::SidePicture(), true);
+    Image3->SetAlign(alLeft);
+    Label2 = MakeLabel(Panel3, 176, 8, "", true);
+    ImageList1 = new TImageList(this);
+    ImageList1->Add(TBitmap(16, 16));
+    ImageList1->Add(artwork::FolderPicture());
+
+    CreatePageControls();
+}
+
+void TSfxForm::CreateHeader() {
+    Panel1 = new TPanel(this);
+    Panel1->SetParent(this);
+    Panel1->SetBevelOuter(bvNone);
+    Panel1->SetColor(clWhite);
+    Panel1->SetBounds(0, 0, kClientWidth, kHeaderHeight);
+    Panel1->SetAlign(alTop);
+    Image1 = MakeImage(Panel1, Bounds(kClientWidth - 180, 0, 180, kHeaderHeight), artwork::BannerPicture(), true);
+    Image1->SetAlign(alRight);
+    Image2 = MakeImage(Panel1, Bounds(8, 8, 60, 60), artwork::IconPicture(), true);
+    Label1 = MakeLabel(Panel1, 80, 8, "Вас приветствует Qor Installer!", true);
+    SetBold(Label1, true);
+    HelloInfoL = MakeLabel(Panel1, 80, 32, "", true);
+}
+
+void TSfxForm::CreatePageControls() {
+    WindowText1L = MakeLabel(Panel3, kPageLeft, 8, "", true);
+
+    LicenseMemo = new TMemo(Panel3);
+    LicenseMemo->SetParent(Panel3);
+    LicenseMemo->SetBounds(kPageLeft, 9, kPageWidth, 264);
+    LicenseMemo->SetAnchors(akLeft | akTop | akRight | akBottom);
+    LicenseMemo->SetBorderStyle(bsNoBorder);
+    LicenseMemo->SetVisible(false);
+    LicenseCheck = new TCheckBox(Panel3);
+    LicenseCheck->SetParent(Panel3);
+    LicenseCheck->SetBounds(kPageLeft, 284, 309, 17);
+    LicenseCheck->SetCaption("Я согласен с лицензионным соглашением");
+    LicenseCheck->SetChecked(true);
+    LicenseCheck->SetVisible(false);
+
+    NormI = MakeImage(Panel3, Bounds(kPageLeft, 8, 32, 32), artwork::SetupTypeIcon(0));
+    MinI = MakeImage(Panel3, Bounds(kPageLeft, 48, 32, 32), artwork::SetupTypeIcon(1));
+    CustI = MakeImage(Panel3, Bounds(kPageLeft, 88, 32, 32), artwork::SetupTypeIcon(2));
+    NormL = MakeLabel(Panel3, 216, 16, "Обычная установка - самая \"незаметная\" для пользователя");
+    MinL = MakeLabel(Panel3, 216, 56, "Минимальная установка - установка лишь необходимых компонентов");
+    CustL = MakeLabel(Panel3, 216, 96, "Выборочная установка - расчёт на опытных пользователей");
+    SetBold(NormL, true);
+    MakeChoice(NormI, NormL);
+    MakeChoice(MinI, MinL);
+    MakeChoice(CustI, CustL);
+    NormI->OnClick = NormL->OnClick = [this](TObject* sender) { NormLClick(sender); };
+    MinI->OnClick = MinL->OnClick = [this](TObject* sender) { MinIClick(sender); };
+    CustI->OnClick = CustL->OnClick = [this](TObject* sender) { CustLClick(sender); };
+
+    FeatL = MakeLabel(Panel3, kPageLeft, 8, "Список компонентов для установки:");
+    FeatB = new TCheckListBox(Panel3);
+    FeatB->SetParent(Panel3);
+    FeatB->SetBounds(kPageLeft, 32, kPageWidth, 241);
+    FeatB->SetBorderStyle(false);
+    FeatB->SetItemHeight(16);
+    FeatB->SetVisible(false);
+    FeatB->OnClickCheck = [this](TObject* sender) { FeatBClickCheck(sender); };
+
+    Label3 = MakeLabel(Panel3, kPageLeft, 8, "Установочная директория:");
+    Label3->SetTransparent(true);
+    O2kEdit1 = new TO2kEdit(Panel3);
+    O2kEdit1->SetParent(Panel3);
+    O2kEdit1->SetBounds(kPageLeft, 32, kPageWidth, 21);
+    O2kEdit1->SetAnchors(akLeft | akTop | akRight);
+    O2kEdit1->SetVisible(false);
+    XPButton21 = new TXPButton2(Panel3);
+    XPButton21->SetParent(Panel3);
+    XPButton21->SetBounds(kPageLeft, 280, kPageWidth, 25);
+    XPButton21->SetCaption("выбрать...");
+    XPButton21->SetVisible(false);
+    XPButton21->OnClick = [this](TObject* sender) { XPButton21Click(sender); };
+
+    AlreadyInstL = MakeLabel(Panel3, kPageLeft, 8, "Что вы хотите сделать сейчас:");
+    ModifyI = MakeImage(Panel3, Bounds(kPageLeft, 32, 48, 48), artwork::MaintenanceIcon(0));
+    ModifyL = MakeLabel(Panel3, 224, 48, "Добавить или удалить компоненты");
+    ReinstallI = MakeImage(Panel3, Bounds(kPageLeft, 88, 48, 48), artwork::MaintenanceIcon(1));
+    ReinstallL = MakeLabel(Panel3, 224, 104, "Установить заново");
+    RemoveI = MakeImage(Panel3, Bounds(kPageLeft, 144, 48, 48), artwork::MaintenanceIcon(2));
+    RemoveL = MakeLabel(Panel3, 224, 160, "Удалить");
+    SetBold(ModifyL, true);
+    MakeChoice(ModifyI, ModifyL);
+    MakeChoice(ReinstallI, ReinstallL);
+    MakeChoice(RemoveI, RemoveL);
+    ModifyI->OnClick = ModifyL->OnClick = [this](TObject* sender) { ModifyIClick(sender); };
+    ReinstallI->OnClick = ReinstallL->OnClick = [this](TObject* sender) { ReinstallIClick(sender); };
+    RemoveI->OnClick = RemoveL->OnClick = [this](TObject* sender) { RemoveIClick(sender); };
+
+    UninstallingL = MakeLabel(Panel3, kPageLeft, 8, "Удаление компонентов приложения...");
+    ProgressBar1 = new TProgressBar(Panel3);
+    ProgressBar1->SetParent(Panel3);
+    ProgressBar1->SetBounds(kPageLeft, 32, kPageWidth, 26);
+    ProgressBar1->SetRange(0, 100);
+    ProgressBar1->SetStep(1);
+    ProgressBar1->SetVisible(false);
+
+    Label4 = MakeLabel(Panel3, kPageLeft, 8, "Директория для ярлыков:");
+    ShEdit = new TEdit(Panel3);
+    ShEdit->SetParent(Panel3);
+    ShEdit->SetBounds(kPageLeft, 36, kPageWidth, 20);
+    ShEdit->SetBorderStyle(bsNoBorder);
+    ShEdit->SetVisible(false);
+    TreeView1 = new TTreeView(Panel3);
+    TreeView1->SetParent(Panel3);
+    TreeView1->SetBounds(kPageLeft, 56, kPageWidth, 217);
+    TreeView1->SetBorderStyle(false);
+    TreeView1->SetIndent(19);
+    TreeView1->SetStateImages(ImageList1);
+    TreeView1->SetVisible(false);
+    TreeView1->OnClick = [this](TObject* sender) { TreeView1Click(sender); };
+}
+
+void TSfxForm::FillPages() {
+    auto fill = [this](TPageIndex page, std::initializer_list<TControl*> controls) {
+        for (TControl* control : controls) Pages[page].Add(control);
+    };
+    fill(pgWelcome, {WindowText1L});
+    fill(pgLicense, {LicenseMemo, LicenseCheck});
+    fill(pgSetupType, {NormI, NormL, MinI, MinL, CustI, CustL});
+    fill(pgComponents, {FeatB, FeatL});
+    fill(pgInstallFolder, {Label3, O2kEdit1, XPButton21});
+    fill(pgSummary, {LicenseMemo});
+    fill(pgMaintenance, {AlreadyInstL, ModifyI, ModifyL, ReinstallL, ReinstallI, RemoveI, RemoveL});
+    fill(pgRemoval, {UninstallingL, ProgressBar1});
+    fill(pgShortcutFolder, {Label4, ShEdit, TreeView1});
+}
+
+void TSfxForm::ShowPage(const TWizardPage& page) {
+    for (int i = 0; i < page.Count; ++i) page.Controls[std::size_t(i)]->SetVisible(true);
+}
+
+void TSfxForm::HidePage(const TWizardPage& page) {
+    for (int i = 0; i < page.Count; ++i) page.Controls[std::size_t(i)]->SetVisible(false);
+}
+
+std::string TSfxForm::PackageFileArgument() const { return arguments_.empty() ? std::string() : arguments_.front(); }
+
+void TSfxForm::FormShow(TObject*) {
+    TempDir = MakeTempDir();
+    const bool appended = ExtractAppendedPackage();
+    if (!Visible()) return;  // a damaged package closed the wizard
+    if (!appended && PackageFileArgument().empty()) {
+        // Nothing to install: the program ends without a word, and leaves no folder behind.
+        RemoveDirectory(TempDir);
+        Application->Terminate();
+        return;
+    }
+    if (!PackageFileArgument().empty()) {
+        ExtractPackageFileArgument();
+        if (!Visible()) return;
+    }
+    LoadScript(TempDir + "install.qis");
+    if (AppRecorded()) {
+        HidePage(Pages[pgWelcome]);
+        ShowPage(Pages[pgMaintenance]);
+    }
+}
+
+void TSfxForm::FormClose(TObject*, TCloseAction&) {
+    if (TempDir.empty()) return;
+    DeleteUnpackedFiles();
+    RemoveDirectory(TempDir);
+}
+
+}  // namespace qor

@@ -1,0 +1,203 @@
+#pragma once
+// TSfxForm: the installer's wizard form. Its logic is split by concern:
+//   smain.cpp             construction, pages, start-up and close
+//   smain_package.cpp     the package glue: temporary folder, extraction, clean-up
+//   smain_script.cpp      the install script
+//   smain_navigation.cpp  Next, Back and the choices made inside pages
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/QorCustomBtn.h"
+#include "platform/ui/CheckLst.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/win/Registry.h"
+#include "platform/win/StringList.h"
+#include "sfx/O2kEdit.h"
+#include "sfx/XPButton2.h"
+
+namespace qor {
+
+class TSplashForm;
+
+// The most features a script can hold, and controls a page can hold.
+constexpr int kMaxFeatures = 1024;
+constexpr int kMaxPageControls = 1024;
+
+// A page is the list of controls visible while it is current.
+struct TWizardPage {
+    std::array<TControl*, kMaxPageControls> Controls{};
+    std::int32_t Count = 0;
+    void Add(TControl* control) {
+        if (Count < kMaxPageControls) Controls[std::size_t(Count++)] = control;
+    }
+};
+
+enum TPageIndex {
+    pgWelcome = 0,
+    pgLicense = 1,
+    pgSetupType = 2,
+    pgComponents = 3,
+    pgInstallFolder = 4,
+    pgSummary = 5,
+    pgMaintenance = 6,
+    pgRemoval = 7,
+    pgShortcutFolder = 8,
+    pgNone = 9,
+};
+
+// The folder the package is unpacked into; ends with a backslash.
+extern std::string TempDir;
+
+class TSfxForm : public TForm {
+public:
+    // arguments: the program's command line without the program itself; the
+    // first one, when present, names a package file. exePath: the running
+    // installer, whose appended package is unpacked.
+    TSfxForm(TComponent* owner, std::vector<std::string> arguments, std::string exePath);
+    ~TSfxForm() override;
+
+    void SetSplash(TSplashForm* splash) { SplashForm = splash; }
+
+    // Controls, under their designer names.
+    TPanel* Panel1;
+    TImage* Image1;
+    TImage* Image2;
+    TLabel* Label1;
+    TLabel* HelloInfoL;
+    TPanel* Panel2;
+    TQorCustomBtn* BackBtn;
+    TQorCustomBtn* NextBtn;
+    TPanel* Panel3;
+    TImage* Image3;
+    TLabel* Label2;
+    TImageList* ImageList1;
+    TLabel* WindowText1L;
+    TMemo* LicenseMemo;
+    TCheckBox* LicenseCheck;
+    TImage* NormI;
+    TImage* MinI;
+    TImage* CustI;
+    TLabel* NormL;
+    TLabel* MinL;
+    TLabel* CustL;
+    TLabel* FeatL;
+    TCheckListBox* FeatB;
+    TLabel* Label3;
+    TO2kEdit* O2kEdit1;
+    TXPButton2* XPButton21;
+    TLabel* AlreadyInstL;
+    TImage* ModifyI;
+    TLabel* ModifyL;
+    TImage* ReinstallI;
+    TLabel* ReinstallL;
+    TImage* RemoveI;
+    TLabel* RemoveL;
+    TLabel* UninstallingL;
+    TProgressBar* ProgressBar1;
+    TLabel* Label4;
+    TEdit* ShEdit;
+    TTreeView* TreeView1;
+
+    // The page table.
+    std::array<TWizardPage, 10> Pages;
+
+    // Wizard state, filled by the install script.
+    bool HasLicense = false;
+    std::string ScriptDir;
+    std::string ShortcutGroup;
+    std::string ArchiveName;
+    std::string AppName;
+    TStringList Features;
+    TStringList MandatoryFeatures;
+    TStringList CustomDefaults;
+    // Per feature, parallel to Features; at most kMaxFeatures entries.
+    std::vector<TStringList> FeatureFiles;
+    std::vector<TStringList> ShortcutNames;
+    std::vector<TStringList> ShortcutTargets;
+    std::vector<TStringList> ShortcutDescriptions;
+    TStringList NormalFeatures;
+    TStringList MinimalFeatures;
+    std::uint8_t SetupTypes = 0;
+    std::uint8_t ChosenType = 0;
+    bool ModifyMode = false;
+
+    void ShowPage(const TWizardPage& page);
+    void HidePage(const TWizardPage& page);
+
+    // Events.
+    void FormShow(TObject* sender);
+    void FormClose(TObject* sender, TCloseAction& action);
+    void NextBtnClick(TObject* sender);
+    void BackBtnClick(TObject* sender);
+    void NormLClick(TObject* sender);
+    void MinIClick(TObject* sender);
+    void CustLClick(TObject* sender);
+    void FeatBClickCheck(TObject* sender);
+    void XPButton21Click(TObject* sender);
+    void TreeView1Click(TObject* sender);
+    void ModifyIClick(TObject* sender);
+    void ReinstallIClick(TObject* sender);
+    void RemoveIClick(TObject* sender);
+
+    // The install script: read if the file exists, else nothing happens.
+    void LoadScript(const std::string& path);
+    // The drive root of the Windows folder followed by "Program Files\".
+    static std::string DefaultProgramsRoot();
+
+    // Whether a page is the current one, told as Next and Back tell it.
+    bool PageShowing(TPageIndex page) const;
+
+    // Whether the installed-application record of AppName exists.
+    bool AppRecorded();
+
+    // The system folder browser; empty when cancelled.
+    std::string BrowseForFolder();
+
+    const std::vector<std::string>& Arguments() const { return arguments_; }
+    // The first argument, or empty.
+    std::string PackageFileArgument() const;
+    const std::string& ExePath() const { return exePath_; }
+
+private:
+    void CreateControls();
+    void CreateHeader();
+    void CreatePageControls();
+    void FillPages();
+
+    // Package glue (smain_package.cpp).
+    bool ExtractAppendedPackage();
+    void ExtractPackageFileArgument();
+    void ReportDamagedPackage();
+    void DeleteUnpackedFiles();
+
+    // Navigation helpers (smain_navigation.cpp).
+    void EnterSetupType();
+    void ShowSetupTypePage();
+    void BackToStart();
+    void SelectBold(TLabel* chosen, TLabel* other1, TLabel* other2);
+    void WriteSummary(const std::string& typeLine, const std::vector<std::string>& features);
+    void FillComponents();
+    void FillShortcutTree();
+    void AddFolders(const std::string& folder, TTreeNode* parent);
+
+    // The installation engine and maintenance (smain_engine.cpp).
+    void Install();
+    void PrepareModification();
+    void ModifyFeatures();
+    void Uninstall();
+    std::vector<std::string> RecordedFeatures(TRegistry& registry);
+    // Features whose shortcuts an installation makes, as indexes into Features.
+    std::vector<int> SelectedFeatures() const;
+
+    TSplashForm* SplashForm = nullptr;
+    std::vector<std::string> arguments_;
+    std::string exePath_;
+};
+
+}  // namespace qor

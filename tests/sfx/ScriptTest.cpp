@@ -1,0 +1,723 @@
+// The install script: the reader's text-mode items and "%d\n" numbers, the
+// Windows-1251 fallback, and the wizard form's LoadScript on real script
+// files in a throw-away prefix.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/win/Exceptions.h"
+#include "sfx/ScriptReader.h"
+#include "sfx/smain.h"
+#include "tests/support/TempPrefix.h"
+
+namespace qor {
+namespace {
+
+using namespace std::string_literals;
+using test::TempPrefix;
+using test::WriteFile;
+
+std::vector<std::string> Items(const TStringList& list) {
+    return {list.begin(), list.end()};
+}
+
+std::vector<std::string> Items(const TMemoLines& lines) {
+    std::vector<std::string> items;
+    for (int i = 0; i < lines.Count(); ++i) items.push_back(lines[i]);
+    return items;
+}
+
+// ---- The reader --------------------------------------------------------
+
+// A number read that must fail starts from this value and must keep it.
+constexpr std::int32_t kUntouched = 4242;
+
+struct ReadStep {
+    enum Kind { Line, Number, NoNumber, End } kind;
+    std::string text;
+    std::int32_t value = 0;
+};
+ReadStep Line(std::string text) { return {ReadStep::Line, std::move(text)}; }
+ReadStep Number(std::int32_t value) { return {ReadStep::Number, {}, value}; }
+ReadStep NoNumber() { return {ReadStep::NoNumber, {}}; }
+ReadStep End() { return {ReadStep::End, {}}; }
+
+void Check(TScriptReader& reader, const ReadStep& step) {
+    std::int32_t value = kUntouched;
+    switch (step.kind) {
+    case ReadStep::Line:
+        EXPECT_FALSE(reader.AtEnd());
+        EXPECT_EQ(reader.ReadScriptLine(), step.text);
+        break;
+    case ReadStep::Number:
+        EXPECT_TRUE(reader.ReadNumber(value));
+        EXPECT_EQ(value, step.value);
+        break;
+    case ReadStep::NoNumber:
+        EXPECT_FALSE(reader.ReadNumber(value));
+        EXPECT_EQ(value, kUntouched);
+        break;
+    case ReadStep::End:
+        EXPECT_TRUE(reader.AtEnd());
+        EXPECT_EQ(reader.ReadScriptLine(), "");
+        EXPECT_FALSE(reader.ReadNumber(value));
+        EXPECT_EQ(value, kUntouched);
+        EXPECT_TRUE(reader.AtEnd());
+        break;
+    }
+}
+
+class ScriptReaderTest : public testing::Test {
+protected:
+    TScriptReader Open(const std::string& bytes) {
+        WriteFile(prefix.Host("TEMP/reader.qis"), bytes);
+        return TScriptReader("C:\\TEMP\\reader.qis");
+    }
+
+    TempPrefix prefix;
+};
+
+TEST_F(ScriptReaderTest, ReadsTextAndNumberItemsInTextMode) {
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<ReadStep> steps;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", {End()}},
+        {"CR dropped wherever it stands", "a\rb\r\nc\r", {Line("ab"), Line("c"), End()}},
+        {"CR inside a number", "1\r2\r\n", {Number(12), End()}},
+        {"CR alone is no line end", "a\rb", {Line("ab"), End()}},
+        {"0x1A ends the file", "ab\x1A" "cd\nef\n", {Line("ab"), End()}},
+        {"0x1A right after a number", "7\x1A\n8\n", {Number(7), End()}},
+        {"NUL ends a line", "ab\0cd\n"s, {Line("ab"), Line("cd"), End()}},
+        {"last line without end mark", "last", {Line("last"), End()}},
+        {"empty lines between texts", "\n\nx\n", {Line(""), Line(""), Line("x"), End()}},
+        {"blanks inside a text kept", "  a b  \n", {Line("  a b  "), End()}},
+        {"number swallows following blank lines", "5\n\n \t\n\nnext\n", {Number(5), Line("next"), End()}},
+        {"number swallows leading blanks of the next text", "5\n   indented\n", {Number(5), Line("indented")}},
+        {"white space before a number", " \n\t-42\nx", {Number(-42), Line("x")}},
+        {"plus sign", "+7 x\n", {Number(7), Line("x")}},
+        {"digits run into text", "12ab\n", {Number(12), Line("ab")}},
+        {"NUL after a number is no white space", "3\0x\n"s, {Number(3), Line(""), Line("x"), End()}},
+        {"missing number keeps the value", "abc\n", {NoNumber(), Line("abc"), End()}},
+        {"failed number consumes the white space before it", "  \n abc\n", {NoNumber(), Line("abc")}},
+        {"lone sign is no number and stays", "-x\n", {NoNumber(), Line("-x")}},
+        {"sign before white space is no number", "+ 5\n", {NoNumber(), Line("+ 5")}},
+        {"only white space left", "   \n ", {NoNumber(), End()}},
+        {"range ends exactly", "2147483647 -2147483648\n", {Number(kMax), Number(kMin), End()}},
+        {"beyond the range clamps", "2147483648\n-2147483649\n99999999999999999999x", {Number(kMax), Number(kMin), Number(kMax), Line("x")}},
+        {"leading zeros", "-000012\n", {Number(-12), End()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptReader reader = Open(c.bytes);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            Check(reader, c.steps[i]);
+        }
+    }
+}
+
+TEST_F(ScriptReaderTest, MissingFileRaisesOpenError) {
+    EXPECT_THROW(TScriptReader("C:\\TEMP\\absent.qis"), EFOpenError);
+}
+
+TEST(TextToUtf8Test, KeepsUtf8AndConvertsWindows1251) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "Setup 1.0", "Setup 1.0"},
+        {"empty", "", ""},
+        {"UTF-8 kept", "Привет, мир — №1", "Привет, мир — №1"},
+        {"Windows-1251 letters", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+        {"Windows-1251 both ends of the alphabet", "\xC0\xDF\xE0\xFF", "АЯая"},
+        {"Windows-1251 specials", "\xA8\xB8\xB9\x88\x96\xAB\xBB", "Ёё№€–«»"},
+        {"undefined 0x98 as Windows converts it", "a\x98", "a\xC2\x98"},
+        // One stray byte makes the whole item Windows-1251.
+        {"UTF-8 with a stray byte", "Ж\xFF", "Р–я"},
+        {"overlong form is no UTF-8", "\xC0\xAF", "АЇ"},
+        {"overlong three-byte form is no UTF-8", "\xE0\x80\xAF", "аЂЇ"},
+        {"beyond U+10FFFF is no UTF-8", "\xF4\x90\x80\x80", "фђЂЂ"},
+        {"cut sequence is no UTF-8", "ok\xD0", "okР"},
+        {"surrogate is no UTF-8", "\xED\xA0\x80", "н\xC2\xA0Ђ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextToUtf8(c.bytes), c.utf8);
+    }
+}
+
+TEST_F(ScriptReaderTest, ConvertsEachTextItemOnItsOwn) {
+    TScriptReader reader = Open("\xD3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE0\r\nУстановка\r\n");
+    EXPECT_EQ(reader.ReadScriptLine(), "Установка");
+    EXPECT_EQ(reader.ReadScriptLine(), "Установка");
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+// ---- LoadScript --------------------------------------------------------
+
+const std::string kScriptFolder = "C:\\TEMP\\QORINSTALLER.TMP.7\\";
+const std::string kScriptPath = kScriptFolder + "install.qis";
+
+// Pictures a script names, each of its own width so that a test can tell
+// which file went where.
+struct Picture {
+    std::string Name;
+    int Width;
+};
+const Picture kSide{"side.bmp", 11};
+const Picture kBanner{"banner.bmp", 12};
+const Picture kIcon{"icon.bmp", 13};
+const Picture kBack{"back.bmp", 14};
+const Picture kNext{"next.bmp", 15};
+const Picture kBackPressed{"backpr.bmp", 16};
+const Picture kNextPressed{"nextpr.bmp", 17};
+
+struct Shortcut {
+    std::string Name, Target, Description;
+};
+
+struct Feature {
+    std::string Name;
+    std::vector<std::string> Files;
+    std::vector<Shortcut> Shortcuts;
+};
+
+// An install script, written item by item with CR LF line ends.
+struct Script {
+    std::string AppName = "Demo Suite";
+    std::vector<std::string> Info = {"Demo Suite 2.0", "by Demo Soft"};
+    std::string Caption = "Demo Suite Setup";
+    bool Pictures = true;
+    bool Skins = true;
+    std::string BackCaption = "<< Back";
+    std::string NextCaption = "Next >>";
+    std::vector<std::string> Welcome = {"Welcome!", "", "  This installs Demo Suite."};
+    std::string Archive = "demo.tar.gz";
+    std::int32_t SetupTypes = 3;
+    std::string Group = "Demo Suite";
+    std::vector<Feature> Features = {
+        {"Program", {"demo.exe", "lib\\core.dll"}, {{"Demo", "demo.exe", "Starts Demo"}}},
+        {"Help",
+         {"help\\demo.chm"},
+         {{"Demo Help", "help\\demo.chm", "Demo help"}, {"Read Me", "readme.txt", ""}}},
+    };
+    std::vector<std::string> Normal = {"Program", "Help"};
+    std::vector<std::string> Minimal = {"Program"};
+    std::vector<std::string> CustomDefaults = {"Program", "Help"};
+    std::vector<std::string> Mandatory = {"Program"};
+    // Writes the minimal, custom-default and mandatory lists whatever the
+    // setup type, as a careless script author would.
+    bool WriteAllLists = false;
+    std::int32_t LicenseFlag = 1;
+    std::vector<std::string> License = {"Demo licence.", "", "  Use at your own risk."};
+    std::string Folder = "Demo Suite";
+
+    std::string Text() const {
+        std::string s;
+        const auto line = [&s](const std::string& text) { s += text + "\r\n"; };
+        const auto number = [&](std::int64_t n) { line(std::to_string(n)); };
+        const auto lines = [&](const std::vector<std::string>& texts) {
+            number(std::int64_t(texts.size()));
+            for (const auto& text : texts) line(text);
+        };
+        line(AppName);
+        lines(Info);
+        line(Caption);
+        // Any flag but 0 brings its picture.
+        const std::array<std::pair<int, Picture>, 3> pictures = {{{1, kSide}, {2, kBanner}, {-1, kIcon}}};
+        for (const auto& [flag, picture] : pictures) {
+            number(Pictures ? flag : 0);
+            if (Pictures) line(picture.Name);
+        }
+        number(Skins ? 5 : 0);
+        if (Skins) {
+            for (const Picture& picture : {kBack, kNext, kBackPressed, kNextPressed}) line(picture.Name);
+            line(BackCaption);
+            line(NextCaption);
+        }
+        lines(Welcome);
+        line(Archive);
+        number(SetupTypes);
+        line(Group);
+        number(std::int64_t(Features.size()));
+        for (const Feature& feature : Features) line(feature.Name);
+        for (const Feature& feature : Features) {
+            lines(feature.Files);
+            number(std::int64_t(feature.Shortcuts.size()));
+            for (const Shortcut& shortcut : feature.Shortcuts) {
+                line(shortcut.Name);
+                line(shortcut.Target);
+                line(shortcut.Description);
+            }
+        }
+        lines(Normal);
+        if (WriteAllLists || SetupTypes == 2 || SetupTypes == 3) lines(Minimal);
+        if (WriteAllLists || SetupTypes == 1 || SetupTypes == 3) {
+            lines(CustomDefaults);
+            lines(Mandatory);
+        }
+        number(LicenseFlag);
+        if (LicenseFlag == 1) lines(License);
+        line(Folder);
+        return s;
+    }
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n\r";
+    return text;
+}
+
+void ExpectFeaturesRead(const TSfxForm& form, const std::vector<Feature>& features) {
+    ASSERT_EQ(form.Features.Count(), int(features.size()));
+    ASSERT_EQ(form.FeatureFiles.size(), features.size());
+    ASSERT_EQ(form.ShortcutNames.size(), features.size());
+    ASSERT_EQ(form.ShortcutTargets.size(), features.size());
+    ASSERT_EQ(form.ShortcutDescriptions.size(), features.size());
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const Feature& feature = features[i];
+        SCOPED_TRACE(feature.Name);
+        EXPECT_EQ(form.Features[int(i)], feature.Name);
+        EXPECT_EQ(Items(form.FeatureFiles[i]), feature.Files);
+        std::vector<std::string> names, targets, descriptions;
+        for (const Shortcut& shortcut : feature.Shortcuts) {
+            names.push_back(shortcut.Name);
+            targets.push_back(shortcut.Target);
+            descriptions.push_back(shortcut.Description);
+        }
+        EXPECT_EQ(Items(form.ShortcutNames[i]), names);
+        EXPECT_EQ(Items(form.ShortcutTargets[i]), targets);
+        EXPECT_EQ(Items(form.ShortcutDescriptions[i]), descriptions);
+    }
+}
+
+// Whatever the script, the per-feature arrays stay parallel to Features and
+// within their bounds, and a feature's shortcut lists parallel to each other.
+void ExpectFeatureListsConsistent(const TSfxForm& form) {
+    const auto count = std::size_t(form.Features.Count());
+    EXPECT_LE(form.Features.Count(), kMaxFeatures);
+    ASSERT_EQ(form.FeatureFiles.size(), count);
+    ASSERT_EQ(form.ShortcutNames.size(), count);
+    ASSERT_EQ(form.ShortcutTargets.size(), count);
+    ASSERT_EQ(form.ShortcutDescriptions.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(form.ShortcutTargets[i].Count(), form.ShortcutNames[i].Count());
+        EXPECT_EQ(form.ShortcutDescriptions[i].Count(), form.ShortcutNames[i].Count());
+    }
+}
+
+class LoadScriptTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto scripted = std::make_unique<TScriptedDialogs>();
+        dialogs = scripted.get();
+        SetDialogs(std::move(scripted));
+        NewForm();
+    }
+
+    void TearDown() override {
+        // The script reports nothing in boxes: failures are raised.
+        EXPECT_TRUE(dialogs->Asked().empty());
+        form.reset();
+        SetDialogs(nullptr);
+    }
+
+    void NewForm() {
+        form.reset();
+        form = std::make_unique<TSfxForm>(nullptr, std::vector<std::string>{}, std::string());
+    }
+
+    std::string Host(const std::string& name) const {
+        return prefix.Host("TEMP/QORINSTALLER.TMP.7/" + name);
+    }
+
+    void WritePictures() const {
+        for (const Picture& picture : {kSide, kBanner, kIcon, kBack, kNext, kBackPressed, kNextPressed}) {
+            TBitmap bitmap(picture.Width, 5);
+            std::filesystem::create_directories(std::filesystem::path(Host(picture.Name)).parent_path());
+            bitmap.SaveToFile(kScriptFolder + picture.Name);
+        }
+    }
+
+    void Load(const std::string& bytes) {
+        WriteFile(Host("install.qis"), bytes);
+        form->LoadScript(kScriptPath);
+    }
+
+    std::string EditText() const { return form->O2kEdit1->Edit()->Text(); }
+
+    TempPrefix prefix;
+    TScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TSfxForm> form;
+};
+
+TEST_F(LoadScriptTest, FullScriptSetsEveryItem) {
+    const Script script;
+    WritePictures();
+    const TBitmap disabledBack = form->BackBtn->DisabledImage();
+    const TBitmap disabledNext = form->NextBtn->DisabledImage();
+
+    Load(script.Text());
+
+    EXPECT_EQ(form->ScriptDir, kScriptFolder);
+    EXPECT_EQ(form->AppName, script.AppName);
+    EXPECT_EQ(form->HelloInfoL->Caption(), Joined(script.Info));
+    EXPECT_EQ(form->Caption(), script.Caption);
+    EXPECT_EQ(form->Image3->Picture().Width(), kSide.Width);
+    EXPECT_EQ(form->Image1->Picture().Width(), kBanner.Width);
+    EXPECT_EQ(form->Image2->Picture().Width(), kIcon.Width);
+    EXPECT_EQ(form->BackBtn->NormalImage().Width(), kBack.Width);
+    EXPECT_EQ(form->BackBtn->HoverImage().Width(), kBack.Width);
+    EXPECT_EQ(form->NextBtn->NormalImage().Width(), kNext.Width);
+    EXPECT_EQ(form->NextBtn->HoverImage().Width(), kNext.Width);
+    EXPECT_EQ(form->BackBtn->PressedImage().Width(), kBackPressed.Width);
+    EXPECT_EQ(form->NextBtn->PressedImage().Width(), kNextPressed.Width);
+    EXPECT_TRUE(form->BackBtn->DisabledImage().SamePixels(disabledBack));
+    EXPECT_TRUE(form->NextBtn->DisabledImage().SamePixels(disabledNext));
+    EXPECT_EQ(form->BackBtn->Caption(), script.BackCaption);
+    EXPECT_EQ(form->NextBtn->Caption(), script.NextCaption);
+    EXPECT_EQ(form->WindowText1L->Caption(), Joined(script.Welcome));
+    EXPECT_EQ(form->ArchiveName, script.Archive);
+    EXPECT_EQ(form->SetupTypes, script.SetupTypes);
+    EXPECT_EQ(form->ShortcutGroup, script.Group);
+    ExpectFeaturesRead(*form, script.Features);
+    EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
+    EXPECT_EQ(Items(form->MinimalFeatures), script.Minimal);
+    EXPECT_EQ(Items(form->CustomDefaults), script.CustomDefaults);
+    EXPECT_EQ(Items(form->MandatoryFeatures), script.Mandatory);
+    EXPECT_TRUE(form->HasLicense);
+    EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.License);
+    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+}
+
+TEST_F(LoadScriptTest, SetupTypeCodeDecidesWhichListsAreRead) {
+    struct Case {
+        std::int32_t code;
+        std::uint8_t setupTypes;
+        bool minimal;
+        bool customAndMandatory;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, false, false}, {1, 1, false, true}, {2, 2, true, false},
+        {3, 3, true, true},   {4, 0, false, false}, {-1, 0, false, false},
+    };
+    const std::vector<std::string> none;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        NewForm();
+        Script script;
+        script.Pictures = script.Skins = false;
+        script.SetupTypes = c.code;
+        Load(script.Text());
+
+        EXPECT_EQ(form->SetupTypes, c.setupTypes);
+        EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
+        EXPECT_EQ(Items(form->MinimalFeatures), c.minimal ? script.Minimal : none);
+        EXPECT_EQ(Items(form->CustomDefaults), c.customAndMandatory ? script.CustomDefaults : none);
+        EXPECT_EQ(Items(form->MandatoryFeatures), c.customAndMandatory ? script.Mandatory : none);
+        // The items after the lists are where they belong only if the right
+        // lists were read.
+        EXPECT_TRUE(form->HasLicense);
+        EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.License);
+        EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+    }
+}
+
+TEST_F(LoadScriptTest, OnlyLicenseFlagOneCarriesALicence) {
+    for (const std::int32_t flag : {0, 2, -1, 100}) {
+        SCOPED_TRACE("flag " + std::to_string(flag));
+        NewForm();
+        Script script;
+        script.Pictures = script.Skins = false;
+        script.LicenseFlag = flag;
+        script.Folder = "Licence text";  // the line after the flag
+        Load(script.Text());
+
+        EXPECT_FALSE(form->HasLicense);
+        EXPECT_EQ(form->LicenseMemo->Lines().Count(), 0);
+        EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + "Licence text");
+    }
+}
+
+TEST_F(LoadScriptTest, StrayListsWithSetupTypeZeroAreMisread) {
+    Script script;
+    script.Pictures = script.Skins = false;
+    script.SetupTypes = 0;
+    script.WriteAllLists = true;
+    ASSERT_EQ(script.Minimal.size(), 1u);
+    Load(script.Text());
+
+    // The minimal list's count 1 is taken for the licence flag, its name for
+    // a licence count that is no number (the 1 stays), so the name becomes
+    // the licence text and the custom list's count the install folder.
+    EXPECT_EQ(form->MinimalFeatures.Count(), 0);
+    EXPECT_EQ(form->CustomDefaults.Count(), 0);
+    EXPECT_TRUE(form->HasLicense);
+    EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.Minimal);
+    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + std::to_string(script.CustomDefaults.size()));
+}
+
+TEST_F(LoadScriptTest, FeatureWithoutFilesOrShortcutsIsValid) {
+    Script script;
+    script.Pictures = script.Skins = false;
+    script.Features = {
+        {"Empty first", {}, {}},
+        {"Program", {"demo.exe"}, {{"Demo", "demo.exe", "Starts Demo"}}},
+        {"Empty last", {}, {}},
+    };
+    script.Normal = {"Empty first", "Program"};
+    Load(script.Text());
+
+    ExpectFeaturesRead(*form, script.Features);
+    EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
+    EXPECT_EQ(Items(form->MandatoryFeatures), script.Mandatory);
+    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+}
+
+TEST_F(LoadScriptTest, InfoAndWelcomeLinesEachEndWithLineFeedAndCarriageReturn) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string caption;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b"}, "a\n\rb\n\r"},
+        {{}, ""},
+        {{"x", "", "y"}, "x\n\r\n\ry\n\r"},
+        // Blanks after a count belong to the count; later lines keep theirs.
+        {{"   lead", "  kept"}, "lead\n\r  kept\n\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        NewForm();
+        Script script;
+        script.Pictures = script.Skins = false;
+        script.Info = script.Welcome = c.lines;
+        Load(script.Text());
+
+        EXPECT_EQ(form->HelloInfoL->Caption(), c.caption);
+        EXPECT_EQ(form->WindowText1L->Caption(), c.caption);
+        EXPECT_EQ(form->Caption(), script.Caption);
+        EXPECT_EQ(form->ArchiveName, script.Archive);
+    }
+}
+
+TEST_F(LoadScriptTest, MalformedNumberKeepsThePreviousNumber) {
+    WritePictures();
+    // The side-picture flag is missing: the info count 1 stays in force, so
+    // the next line is taken for the side picture.
+    Load("App\r\n1\r\nInfo\r\nCaption\r\n" + kSide.Name + "\r\n0\r\n0\r\n0\r\n0\r\nArchive\r\n");
+
+    EXPECT_EQ(form->Caption(), "Caption");
+    EXPECT_EQ(form->Image3->Picture().Width(), kSide.Width);
+    EXPECT_EQ(form->ArchiveName, "Archive");
+}
+
+TEST_F(LoadScriptTest, MissingPictureRaisesAndKeepsEarlierEffects) {
+    Script script;
+    WritePictures();
+    std::filesystem::remove(Host(kBanner.Name));
+    const TBitmap banner = form->Image1->Picture();
+    const TBitmap icon = form->Image2->Picture();
+
+    EXPECT_THROW(Load(script.Text()), EFOpenError);
+
+    EXPECT_EQ(form->AppName, script.AppName);
+    EXPECT_EQ(form->HelloInfoL->Caption(), Joined(script.Info));
+    EXPECT_EQ(form->Caption(), script.Caption);
+    EXPECT_EQ(form->Image3->Picture().Width(), kSide.Width);
+    EXPECT_TRUE(form->Image1->Picture().SamePixels(banner));
+    EXPECT_TRUE(form->Image2->Picture().SamePixels(icon));
+    EXPECT_EQ(form->WindowText1L->Caption(), "");
+    EXPECT_EQ(form->ArchiveName, "");
+    EXPECT_EQ(form->Features.Count(), 0);
+    EXPECT_EQ(EditText(), "");
+}
+
+TEST_F(LoadScriptTest, MissingButtonPictureStopsInsideTheSkins) {
+    Script script;
+    WritePictures();
+    std::filesystem::remove(Host(kBackPressed.Name));
+    const TBitmap pressed = form->BackBtn->PressedImage();
+    const std::string backCaption = form->BackBtn->Caption();
+
+    EXPECT_THROW(Load(script.Text()), EFOpenError);
+
+    EXPECT_EQ(form->Image2->Picture().Width(), kIcon.Width);
+    EXPECT_EQ(form->BackBtn->NormalImage().Width(), kBack.Width);
+    EXPECT_EQ(form->NextBtn->NormalImage().Width(), kNext.Width);
+    EXPECT_TRUE(form->BackBtn->PressedImage().SamePixels(pressed));
+    EXPECT_EQ(form->BackBtn->Caption(), backCaption);
+}
+
+TEST_F(LoadScriptTest, NoScriptFileChangesNothing) {
+    const std::string caption = form->Caption();
+    form->LoadScript(kScriptFolder + "absent.qis");
+    EXPECT_EQ(form->ScriptDir, "");
+    EXPECT_EQ(form->AppName, "");
+    EXPECT_EQ(form->Caption(), caption);
+}
+
+class DefaultProgramsRootTest : public testing::Test {
+protected:
+    TempPrefix prefix;
+};
+
+TEST_F(DefaultProgramsRootTest, IsTheDriveRootOfTheWindowsFolder) {
+    struct Case {
+        std::string windowsFolder;
+        std::string root;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\WINDOWS", "C:\\Program Files\\"},
+        {"C:\\WINDOWS\\", "C:\\Program Files\\"},
+        {"E:\\WINNT\\System", "E:\\Program Files\\"},
+        {"D:\\", "D:\\Program Files\\"},
+        {"D:\\\\", "D:\\Program Files\\"},
+        {"E:", "E:\\Program Files\\"},
+        {"F:\\W", "F:\\Program Files\\"},
+        // Cut at the next-to-last backslash, nothing of the drive is left.
+        {"\\W", "\\Program Files\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowsFolder);
+        WriteFile(prefix.Dir() + "/windows-folder", c.windowsFolder + "\n");
+        EXPECT_EQ(TSfxForm::DefaultProgramsRoot(), c.root);
+    }
+}
+
+// ---- Hostile scripts ---------------------------------------------------
+
+// The items of a script up to its feature count: no pictures, type 3.
+const std::string kHead = "App\r\n0\r\nCap\r\n0\r\n0\r\n0\r\n0\r\n0\r\nArc\r\n3\r\nGroup\r\n";
+
+TEST_F(LoadScriptTest, ScriptEndingEarlyStopsAtItsEnd) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"name only", "App"},
+        {"a million info lines announced", "App\r\n1000000\r\n"},
+        {"largest info count", "App\r\n2147483647\r\nonly line\r\n"},
+        {"count beyond the range", "App\r\n99999999999999999999\r\n"},
+        {"features announced without end", kHead + "2147483647\r\nA\r\nB\r\n"},
+        {"file count announced without end", kHead + "1\r\nA\r\n1000000\r\nf\r\n"},
+        {"shortcut count announced without end", kHead + "1\r\nA\r\n0\r\n2147483647\r\nn\r\nt\r\nd\r\n"},
+        {"list announced without end", kHead + "0\r\n1000000\r\nA\r\n"},
+        {"licence announced without end", kHead + "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1000000\r\nterms\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewForm();
+        EXPECT_NO_THROW(Load(c.bytes));
+        ExpectFeatureListsConsistent(*form);
+        EXPECT_EQ(form->ScriptDir, kScriptFolder);
+        EXPECT_EQ(form->AppName, c.bytes.empty() ? "" : "App");
+        EXPECT_EQ(EditText(), "");
+    }
+}
+
+TEST_F(LoadScriptTest, ItemsReadBeforeTheEndStay) {
+    Load("App\r\n2147483647\r\nfirst\r\n  second\r\n");
+    EXPECT_EQ(form->HelloInfoL->Caption(), "first\n\r  second\n\r");
+
+    NewForm();
+    Load(kHead + "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1000000\r\nterms\r\n");
+    EXPECT_TRUE(form->HasLicense);
+    EXPECT_EQ(Items(form->LicenseMemo->Lines()), std::vector<std::string>{"terms"});
+}
+
+TEST_F(LoadScriptTest, ShortcutCutInItsMiddleIsDropped) {
+    Load(kHead + "1\r\nA\r\n1\r\nf\r\n2\r\nname\r\ntarget\r\ndescription\r\nname 2\r\ntarget 2\r\n");
+    ExpectFeaturesRead(*form, {{"A", {"f"}, {{"name", "target", "description"}}}});
+}
+
+TEST_F(LoadScriptTest, EveryCutOfAScriptStopsCleanly) {
+    Script script;
+    script.Pictures = script.Skins = false;
+    const std::string text = script.Text();
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        NewForm();
+        ASSERT_NO_THROW(Load(text.substr(0, length)));
+        ExpectFeatureListsConsistent(*form);
+    }
+    ExpectFeaturesRead(*form, script.Features);
+    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+}
+
+TEST_F(LoadScriptTest, FeaturesBeyondTheArraysAreReadAndDropped) {
+    constexpr int kScriptFeatures = 2000;
+    Script script;
+    script.Pictures = script.Skins = false;
+    script.Features.clear();
+    for (int i = 0; i < kScriptFeatures; ++i) {
+        const std::string n = std::to_string(i);
+        script.Features.push_back({"F" + n, {"f" + n + ".dat"}, {{"S" + n, "f" + n + ".dat", "D" + n}}});
+    }
+    script.Normal = {"F1", "F1500"};
+    Load(script.Text());
+
+    ExpectFeaturesRead(*form, {script.Features.begin(), script.Features.begin() + kMaxFeatures});
+    // The dropped features' files and shortcuts were read past: what
+    // follows them lands where it belongs.
+    EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
+    EXPECT_EQ(Items(form->MandatoryFeatures), script.Mandatory);
+    EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.License);
+    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+}
+
+TEST_F(LoadScriptTest, GarbageNeverBreaksTheForm) {
+    Script script;
+    script.Pictures = script.Skins = false;
+    const std::string valid = script.Text();
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> byte(0, 255);
+    // Bytes that steer the reader: digits, signs, blanks, line ends, NUL, 0x1A.
+    const std::string steering = "0123456789-+ \t\n\r\0\x1A"s;
+    std::uniform_int_distribution<std::size_t> pick(0, steering.size() - 1);
+
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 20; ++i) {
+        std::string noise(4096, '\0');
+        for (char& c : noise) c = char(byte(random));
+        inputs.push_back(noise);
+    }
+    for (int i = 0; i < 100; ++i) {
+        std::string mutated = valid;
+        std::uniform_int_distribution<std::size_t> at(0, mutated.size() - 1);
+        for (int k = 0; k < 4; ++k) mutated[at(random)] = k % 2 ? char(byte(random)) : steering[pick(random)];
+        inputs.push_back(mutated);
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE("input " + std::to_string(i));
+        NewForm();
+        try {
+            Load(inputs[i]);
+        } catch (const Exception&) {
+            // A garbled picture flag may name a picture that cannot load.
+        }
+        ExpectFeatureListsConsistent(*form);
+    }
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,31 @@
+#pragma once
+// Packages for tests, written byte by byte as the format lays them out, and
+// install scripts for the wizard.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qor::test {
+
+using PackageFiles = std::vector<std::pair<std::string, std::string>>;
+
+// "QSM", count, 64-bit sizes, names each ended by one LF, then the data.
+std::string PackageBytes(const PackageFiles& files);
+
+// A copy of an executable stub with the package behind it, with its run bit.
+void WriteInstaller(const std::string& hostPath, const std::string& stubHostPath, const PackageFiles& files);
+
+struct ScriptOptions {
+    int SetupTypes = 3;
+    bool License = false;
+    std::string AppName = "Test App";
+    std::string ShortcutGroup = "Test Group";
+};
+
+// A complete install script: two features, "Core" (mandatory, in every list)
+// and "Extras" (custom default, with one shortcut), and the lists the setup
+// type asks for.
+std::string InstallScript(const ScriptOptions& options);
+
+}  // namespace qor::test

@@ -1,0 +1,31 @@
+#pragma once
+// Writing installer packages: the layout that sfx/Package reads, from files
+// on disk, their data streamed in bounded chunks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win/FileStream.h"
+
+namespace qor {
+
+struct TPackageSource {
+    std::string Path;  // host path of the file
+    std::string Name;  // its entry name
+    std::int64_t Size = 0;
+};
+
+// Why name cannot be an entry name; empty when it can.
+std::string EntryNameProblem(const std::string& name);
+
+// The entries for the files at paths, in that order, each named by its base
+// name. Raises Exception naming the first file that cannot go in: missing,
+// no regular file, a bad name, or a name already taken (names that differ
+// only in case collide, as they do in a Windows folder).
+std::vector<TPackageSource> CollectSources(const std::vector<std::string>& paths);
+
+// Writes the package of sources at out's position.
+void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources);
+
+}  // namespace qor
