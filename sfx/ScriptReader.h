@@ -10,11 +10,6 @@
 
 namespace qor {
 
-// Valid UTF-8 comes back as it is; anything else is taken for Windows-1251,
-// the code page of older packages, and converted. The one byte that code
-// page leaves undefined, 0x98, becomes U+0098, as Windows converts it.
-std::string TextToUtf8(std::string_view bytes);
-
 class TScriptReader {
 public:
     // Reads the whole file; EFOpenError when it cannot be opened.

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -115,7 +117,8 @@ int main(int argc, char** argv) {
     auto* dialogs = silent ? new qor::TScriptedDialogs(&std::cerr) : nullptr;
     if (dialogs) qor::SetDialogs(std::unique_ptr<qor::TDialogService>(dialogs));
     auto* wizard = app.CreateForm<qor::TSfxForm>(line.packages, exe);
-    wizard->SetSplash(app.CreateForm<qor::TSplashForm>());
+    // Nobody would see the splash window without a screen.
+    if (QGuiApplication::platformName() != "offscreen") wizard->SetSplash(app.CreateForm<qor::TSplashForm>());
     if (!silent) {
         app.Run();
         return 0;

@@ -269,6 +269,8 @@ void TSfxForm::ModifyFeatures() {
     const std::string installPath = registry.ReadString("InstallPath");
     for (const std::string& file : removeFiles)
         if (StaysInside(file)) DeleteFile(installPath + file);
+    // Folders emptied here are in no record any more: removal would never find them.
+    RemoveEmptyFolders(WithBackslash(installPath), removeFiles);
     const std::string shortcutPath = registry.ReadString("ShortcutPath");
     for (const std::string& name : removeNames) DeleteFile(shortcutPath + name + ".lnk");
 

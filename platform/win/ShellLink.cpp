@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/win/CodePage.h"
 #include "platform/win/Paths.h"
 
 namespace qor {
@@ -29,68 +30,6 @@ constexpr std::uint32_t kVolumeIdSize = 0x11;  // four fields and the empty labe
 constexpr std::uint32_t kVolumeLabelOffset = 0x10;
 constexpr std::uint32_t kDriveFixed = 3;
 constexpr std::uint32_t kVolumeSerial = 0x51C0D15C;
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Windows-1251 bytes 0x80-0xBF; 0xC0-0xFF are А-я in Unicode order. 0x98 is
-// undefined there and stands for U+0098, as Windows maps it.
-constexpr std::array<char16_t, 64> kWindows1251High = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  //
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  //
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  //
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  //
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  //
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  //
-};
-
-// The code point at text[i], advancing i past it. A malformed sequence gives
-// U+FFFD and only its first byte is consumed.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i++);
-    if (lead < 0x80) return lead;
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (extra == 0 || lead > 0xF4) return kReplacement;
-    char32_t code = lead & (0x3F >> extra);
-    std::size_t k = i;
-    for (int n = 0; n < extra; ++n, ++k) {
-        if (k >= text.size() || (byte(k) & 0xC0) != 0x80) return kReplacement;
-        code = (code << 6) | (byte(k) & 0x3F);
-    }
-    constexpr std::array<char32_t, 4> kShortest = {0, 0x80, 0x800, 0x10000};
-    if (code < kShortest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kReplacement;
-    i = k;
-    return code;
-}
-
-char ToWindows1251(char32_t code) {
-    if (code < 0x80) return static_cast<char>(code);
-    if (code >= 0x0410 && code <= 0x044F) return static_cast<char>(0xC0 + (code - 0x0410));
-    const auto* found = std::find(kWindows1251High.begin(), kWindows1251High.end(), code);
-    return found == kWindows1251High.end() ? '?' : static_cast<char>(0x80 + (found - kWindows1251High.begin()));
-}
-
-std::string ToAnsi(std::string_view utf8) {
-    std::string ansi;
-    for (std::size_t i = 0; i < utf8.size();) ansi += ToWindows1251(NextCodePoint(utf8, i));
-    return ansi;
-}
-
-std::u16string ToUtf16(std::string_view utf8) {
-    std::u16string units;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t code = NextCodePoint(utf8, i);
-        if (code < 0x10000) {
-            units += static_cast<char16_t>(code);
-        } else {
-            units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-        }
-    }
-    return units;
-}
 
 // Little-endian output, as every field of the format is.
 class LinkWriter {
@@ -177,12 +116,12 @@ bool WriteWhole(const std::string& hostPath, const std::string& bytes) {
 }  // namespace
 
 int CreateShortcut(const std::string& target, const std::string& linkFile, const std::string& description) {
-    const std::u16string name = ToUtf16(description);
+    const std::u16string name = Utf8ToUtf16(description);
     if (name.size() > 0xFFFF) return E_FAIL;  // the string's count is 16 bits wide
 
     LinkWriter out;
     WriteHeader(out);
-    WriteLinkInfo(out, ToAnsi(target), ToUtf16(target));
+    WriteLinkInfo(out, Utf8ToWindows1251(target), Utf8ToUtf16(target));
     out.U16(static_cast<std::uint32_t>(name.size()));
     out.Utf16(name);
     out.U32(0);  // terminal block

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/Bitmap.h"
+#include "platform/win/CodePage.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Exceptions.h"
 #include "sfx/ScriptReader.h"
