@@ -129,7 +129,19 @@ void HostWidget::mouseMoveEvent(QMouseEvent* event) {
     const TPoint local = Local(target, control_, p);
     const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     GuardedCall([&] { target->MouseMove(shift, local.X, local.Y); });
-    GuardedCall([&] { TrackMouseControl(UnderPointer(p)); });
+    TControl* under = UnderPointer(p);
+    GuardedCall([&] { TrackMouseControl(under); });
+    ShowCursorOf(under);
+}
+
+void HostWidget::ShowCursorOf(const TControl* control) {
+    const TCursor cursor = control ? control->Cursor() : crDefault;
+    switch (cursor) {
+        case crHandPoint: setCursor(Qt::PointingHandCursor); break;
+        case crIBeam: setCursor(Qt::IBeamCursor); break;
+        case crHourGlass: setCursor(Qt::WaitCursor); break;
+        default: unsetCursor(); break;
+    }
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -41,6 +41,8 @@ private:
     TControl* TargetAt(QPoint p, bool allowDisabled) const;
     // The control the pointer notifications go to, or nullptr outside.
     TControl* UnderPointer(QPoint p) const;
+    // The pointer takes the shape the control under it asks for.
+    void ShowCursorOf(const TControl* control);
 
     TWinControl* control_;
     QImage buffer_;

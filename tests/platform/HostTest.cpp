@@ -251,6 +251,14 @@ TEST_F(HostMouseTest, EnterAndLeaveFollowThePointerWhileAButtonIsHeld) {
               (Log{"A leave", "F enter", "F leave", "A enter", "A leave", "B enter", "A up L 80,50"}));
 }
 
+TEST_F(HostMouseTest, PointerTakesTheShapeTheControlUnderItAsksFor) {
+    b->SetCursor(crHandPoint);
+    Move(kOnlyB);
+    EXPECT_EQ(form->Widget()->cursor().shape(), Qt::PointingHandCursor);
+    Move(kOnlyA);
+    EXPECT_EQ(form->Widget()->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(HostMouseTest, PointerLeavingTheWindowLeavesTheChildUnderIt) {
     Move(kBoth);
     log.clear();
