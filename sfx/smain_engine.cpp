@@ -22,6 +22,7 @@ constexpr const char* kRecordsKey = "Qor Installer\\Installed Apps\\";
 constexpr const char* kExpander = "expand.exe";
 constexpr const char* kExpanderScript = "script";
 constexpr const char* kScriptFirstLine = "Отмена";
+constexpr const char* kUnnamedApp = "Сценарий установки не называет программу";
 
 std::string WithBackslash(std::string path) {
     if (path.empty() || path.back() != '\\') path += '\\';
@@ -74,7 +75,7 @@ public:
     bool Named() const { return key_.find_first_not_of('\\', std::string(kRecordsKey).size()) != std::string::npos; }
     bool Exists() { return Named() && registry_.KeyExists(key_); }
     void Open(bool create) {
-        if (!Named()) throw Exception("Сценарий установки не называет программу");
+        if (!Named()) throw Exception(kUnnamedApp);
         if (!registry_.OpenKey(key_, create)) throw ERegistryException("Failed to get data for '" + key_ + "'");
     }
     void Delete() {
@@ -169,6 +170,9 @@ void TSfxForm::Install() {
     }
     for (const std::string& file : files)
         if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; установка отменена");
+
+    // Refused before the expander script is written: nothing may be left behind.
+    if (!TRecord(AppName).Named()) throw Exception(kUnnamedApp);
 
     const std::string shortcutFolder = GetProgramsFolder() + "\\" + ShortcutGroup;
     {

@@ -1,0 +1,211 @@
+#include "tests/sfx/InstallerKit.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/win/Registry.h"
+#include "tests/support/TempPrefix.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace qor::test {
+
+namespace {
+
+constexpr const char* kInstalledApps = "Qor Installer\\Installed Apps";
+
+// Names the engine would refuse stay out of archives: tar could not hold them sensibly anyway.
+bool Inside(const std::string& name) {
+    return !name.empty() && name.front() != '\\' && name.front() != '/' && name.find(':') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+std::string HostRelative(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+void AddList(std::string& text, const std::vector<std::string>& items) {
+    text += std::to_string(items.size()) + "\r\n";
+    for (const std::string& item : items) text += item + "\r\n";
+}
+
+using File = std::unique_ptr<FILE, decltype(&std::fclose)>;
+
+std::string Slurp(FILE* file) {
+    std::string bytes;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    return bytes;
+}
+
+std::vector<std::string> Environment(const std::map<std::string, std::string>& replaced) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (!replaced.contains(text.substr(0, text.find('=')))) entries.push_back(text);
+    }
+    for (const auto& [name, value] : replaced) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string ValueText(const TRegValue& value) {
+    return value.Type == rdInteger ? "dword:" + std::to_string(value.Integer) : value.String;
+}
+
+}  // namespace
+
+std::string ScriptText(const ScriptSpec& spec) {
+    std::string s;
+    auto line = [&s](const std::string& text) { s += text + "\r\n"; };
+    line(spec.AppName);
+    line("1");
+    line("Installs " + spec.AppName + ".");
+    line(spec.AppName + " Setup");
+    for (int i = 0; i < 4; ++i) line("0");  // the form's own pictures
+    line("1");
+    line("Welcome.");
+    line(spec.Archive);
+    line(std::to_string(spec.SetupTypes));
+    line(spec.Group);
+    std::vector<std::string> names;
+    for (const FeatureSpec& feature : spec.Features) names.push_back(feature.Name);
+    AddList(s, names);
+    for (const FeatureSpec& feature : spec.Features) {
+        AddList(s, feature.Files);
+        line(std::to_string(feature.Shortcuts.size()));
+        for (const ShortcutSpec& shortcut : feature.Shortcuts) {
+            line(shortcut.Name);
+            line(shortcut.Target);
+            line(shortcut.Description);
+        }
+    }
+    AddList(s, spec.Normal);
+    if (spec.SetupTypes == 2 || spec.SetupTypes == 3) AddList(s, spec.Minimal);
+    if (spec.SetupTypes == 1 || spec.SetupTypes == 3) {
+        AddList(s, spec.CustomDefaults);
+        AddList(s, spec.Mandatory);
+    }
+    if (spec.License.empty()) {
+        line("0");
+    } else {
+        line("1");
+        AddList(s, spec.License);
+    }
+    line(spec.Folder);
+    return s;
+}
+
+std::vector<std::string> ListedFiles(const ScriptSpec& spec) {
+    std::vector<std::string> files;
+    for (const FeatureSpec& feature : spec.Features)
+        for (const std::string& file : feature.Files)
+            if (Inside(file) && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    return files;
+}
+
+std::string ContentOf(const std::string& relative) { return "content of " + relative + "\n"; }
+
+void MakeArchive(const std::string& stageHostDir, const std::string& archiveHostPath,
+                 const std::vector<std::string>& files) {
+    fs::create_directories(stageHostDir);
+    for (const std::string& file : files) WriteFile(stageHostDir + "/" + HostRelative(file), ContentOf(file));
+    fs::create_directories(fs::path(archiveHostPath).parent_path());
+    const bool gzip = archiveHostPath.ends_with(".gz");
+    const RunResult tar = RunProgram({"tar", gzip ? "-czf" : "-cf", archiveHostPath, "-C", stageHostDir, "."});
+    if (tar.Status != 0) throw std::runtime_error("tar failed: " + tar.Err);
+}
+
+RunResult RunProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment) {
+    File out(std::tmpfile(), std::fclose), err(std::tmpfile(), std::fclose);
+    if (!out || !err) throw std::runtime_error("no temporary file for a child's output");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
+    std::vector<std::string> args = arguments, env = Environment(environment);
+    const std::vector<char*> argv = Pointers(args), envp = Pointers(env);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("lost the child " + arguments[0]);
+    RunResult result;
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = Slurp(out.get());
+    result.Err = Slurp(err.get());
+    return result;
+}
+
+std::optional<LinkInfo> ReadLink(const std::string& hostPath) {
+    const RunResult lnkinfo = RunProgram({"lnkinfo", hostPath});
+    if (lnkinfo.Status != 0) return std::nullopt;
+    // Lines such as "\tLocal path\t\t\t: C:\App\tool.exe".
+    auto field = [&](const std::string& label) -> std::optional<std::string> {
+        std::istringstream lines(lnkinfo.Out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t start = line.find_first_not_of('\t');
+            const std::size_t colon = line.find(": ");
+            if (start == std::string::npos || colon == std::string::npos) continue;
+            std::string name = line.substr(start, colon - start);
+            name.erase(name.find_last_not_of(" \t") + 1);
+            if (name == label) return line.substr(colon + 2);
+        }
+        return std::nullopt;
+    };
+    const std::optional<std::string> path = field("Local path");
+    if (!path) return std::nullopt;
+    return LinkInfo{*path, field("Description").value_or("")};
+}
+
+std::optional<RecordValues> ReadRecord(const std::string& appName) {
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CLASSES_ROOT);
+    if (!registry.OpenKeyReadOnly(std::string(kInstalledApps) + "\\" + appName)) return std::nullopt;
+    RecordValues values;
+    for (const TRegValue& value : registry.Values()) values.emplace_back(value.Name, ValueText(value));
+    return values;
+}
+
+std::optional<std::pair<std::vector<std::string>, RecordValues>> ReadInstalledApps() {
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CLASSES_ROOT);
+    if (!registry.OpenKeyReadOnly(kInstalledApps)) return std::nullopt;
+    RecordValues values;
+    for (const TRegValue& value : registry.Values()) values.emplace_back(value.Name, ValueText(value));
+    return std::pair{registry.SubKeys(), values};
+}
+
+std::vector<std::string> TreeOf(const std::string& hostDir) {
+    std::vector<std::string> tree;
+    if (!fs::exists(hostDir)) return tree;
+    for (const auto& item : fs::recursive_directory_iterator(hostDir))
+        tree.push_back(fs::relative(item.path(), hostDir).string());
+    std::sort(tree.begin(), tree.end());
+    return tree;
+}
+
+}  // namespace qor::test
