@@ -192,6 +192,10 @@ private:
     void ModifyFeatures();
     void Uninstall();
     std::vector<std::string> RecordedFeatures(TRegistry& registry);
+    void CollectInstallation(std::vector<std::string>& files, std::vector<std::string>& features) const;
+    void WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
+                              const std::vector<std::string>& files, const std::vector<std::string>& features);
+    void CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder);
     // Features whose shortcuts an installation makes, as indexes into Features.
     std::vector<int> SelectedFeatures() const;
 

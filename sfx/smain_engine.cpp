@@ -150,59 +150,52 @@ std::vector<int> TSfxForm::SelectedFeatures() const {
     return selected;
 }
 
-void TSfxForm::Install() {
-    const std::string typedFolder = O2kEdit1->Edit()->Text();
-    if (typedFolder.empty()) throw Exception("Не указана папка установки");
-    const std::string installFolder = WithBackslash(typedFolder);
-
-    std::vector<std::string> files, installedFeatures;
-    if (SetupTypes != 0) {
-        const TStringList* listed = ChosenType == 0 ? &NormalFeatures : ChosenType == 1 ? &MinimalFeatures : nullptr;
-        for (int i = 0; i < Features.Count(); ++i) {
-            const bool take = listed ? listed->IndexOf(Features[i]) >= 0 : i < FeatB->Count() && FeatB->Checked(i);
-            if (!take) continue;
-            Append(files, FeatureFiles[std::size_t(i)]);
-            if (!listed) installedFeatures.push_back(Features[i]);
-        }
-        if (listed) installedFeatures.assign(listed->begin(), listed->end());
-    } else {
+// The files an installation unpacks and the features it records, by setup type.
+void TSfxForm::CollectInstallation(std::vector<std::string>& files, std::vector<std::string>& features) const {
+    if (SetupTypes == 0) {
         for (const TStringList& featureFiles : FeatureFiles) Append(files, featureFiles);
+        return;
     }
-    for (const std::string& file : files)
-        if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; установка отменена");
+    const TStringList* listed = ChosenType == 0 ? &NormalFeatures : ChosenType == 1 ? &MinimalFeatures : nullptr;
+    for (int i = 0; i < Features.Count(); ++i) {
+        const bool take = listed ? listed->IndexOf(Features[i]) >= 0 : i < FeatB->Count() && FeatB->Checked(i);
+        if (!take) continue;
+        Append(files, FeatureFiles[std::size_t(i)]);
+        if (!listed) features.push_back(Features[i]);
+    }
+    if (listed) features.assign(listed->begin(), listed->end());
+}
 
-    // Refused before the expander script is written: nothing may be left behind.
-    if (!TRecord(AppName).Named()) throw Exception(kUnnamedApp);
-
-    const std::string shortcutFolder = GetProgramsFolder() + "\\" + ShortcutGroup;
-    {
-        TExpanderScript script(TempDir + kExpanderScript);
-        script.Line(kScriptFirstLine);
-        script.Line(typedFolder);
-        script.Line(TempDir + ArchiveName);
-        TRecord record(AppName);
-        record.Open(true);
-        TRegistry& registry = record.Registry();
-        if (SetupTypes != 0) {
-            script.Line("1");
-            registry.WriteString("SetupType", "Not simple");
-            record.WriteList("InstalledFeaturesCount", "Feature", installedFeatures);
-            script.Line(std::to_string(files.size()));
-            registry.WriteInteger("InstalledFilesCount", std::int32_t(files.size()));
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                script.Line(files[i]);
-                registry.WriteString("File" + std::to_string(i), files[i]);
-            }
-        } else {
-            script.Line("0");
-            record.WriteList("InstalledFilesCount", "File", files);
-            registry.WriteString("SetupType", "Simple");
+// The record and the expander script, written side by side in the record's order.
+void TSfxForm::WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
+                                    const std::vector<std::string>& files, const std::vector<std::string>& features) {
+    TExpanderScript script(TempDir + kExpanderScript);
+    script.Line(kScriptFirstLine);
+    script.Line(typedFolder);
+    script.Line(TempDir + ArchiveName);
+    TRecord record(AppName);
+    record.Open(true);
+    TRegistry& registry = record.Registry();
+    if (SetupTypes != 0) {
+        script.Line("1");
+        registry.WriteString("SetupType", "Not simple");
+        record.WriteList("InstalledFeaturesCount", "Feature", features);
+        script.Line(std::to_string(files.size()));
+        registry.WriteInteger("InstalledFilesCount", std::int32_t(files.size()));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            script.Line(files[i]);
+            registry.WriteString("File" + std::to_string(i), files[i]);
         }
-        registry.WriteString("InstallPath", installFolder);
-        registry.WriteString("ShortcutPath", shortcutFolder + "\\");
+    } else {
+        script.Line("0");
+        record.WriteList("InstalledFilesCount", "File", files);
+        registry.WriteString("SetupType", "Simple");
     }
-    RunExpander();
+    registry.WriteString("InstallPath", WithBackslash(typedFolder));
+    registry.WriteString("ShortcutPath", shortcutFolder + "\\");
+}
 
+void TSfxForm::CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder) {
     std::vector<std::string> names, targets, descriptions;
     for (int i : SelectedFeatures()) {
         Append(names, ShortcutNames[std::size_t(i)]);
@@ -212,6 +205,22 @@ void TSfxForm::Install() {
     if (!names.empty()) CreateDirectory(shortcutFolder);
     for (std::size_t k = 0; k < names.size(); ++k)
         CreateShortcut(installFolder + targets[k], shortcutFolder + "\\" + names[k] + ".lnk", descriptions[k]);
+}
+
+void TSfxForm::Install() {
+    const std::string typedFolder = O2kEdit1->Edit()->Text();
+    if (typedFolder.empty()) throw Exception("Не указана папка установки");
+    std::vector<std::string> files, features;
+    CollectInstallation(files, features);
+    // Refused before the expander script is written: nothing may be left behind.
+    for (const std::string& file : files)
+        if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; установка отменена");
+    if (!TRecord(AppName).Named()) throw Exception(kUnnamedApp);
+
+    const std::string shortcutFolder = GetProgramsFolder() + "\\" + ShortcutGroup;
+    WriteRecordAndScript(typedFolder, shortcutFolder, files, features);
+    RunExpander();
+    CreateInstalledShortcuts(WithBackslash(typedFolder), shortcutFolder);
 }
 
 void TSfxForm::PrepareModification() {

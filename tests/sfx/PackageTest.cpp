@@ -462,6 +462,15 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ElfTest,
                                          ElfCase{"Elf32SegmentLast", false, false, 0x700, 0x500, 0x300}),
                          [](const auto& info) { return info.param.label; });
 
+TEST_F(PackageTest, AnImageCutShorterThanItsHeadersSayCarriesNoPackage) {
+    const ElfCase c{"Cut", true, false, 0x600, 0x180, 0x300};
+    const std::string image = ElfImage<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(c);
+    const std::string installer = Put("setup", image.substr(0, 0x500) + PackageBytes({{"a", "1"}}));
+
+    EXPECT_EQ(qor::ExtractPackage(installer, folder, progress), TExtractResult::NoPackage);
+    EXPECT_EQ(Unpacked(), (std::map<std::string, std::string>{}));
+}
+
 TEST_F(PackageTest, AFileThatIsNoElfExecutableIsAllStub) {
     const std::string file = Put("setup.sh", "#!/bin/sh\n" + PackageBytes({{"a", "1"}}));
     EXPECT_EQ(qor::StubLength(qor::ToHostPath(file)), std::int64_t(fs::file_size(qor::ToHostPath(file))));
