@@ -5,6 +5,7 @@
 //
 //   extract_bench [--size-mib N] [--files N] [--repeat N]
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,22 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+long ReadPeakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// Before each measured run: freed heap goes back to the system and our peak
+// RSS is reset, so the set-up's memory counts neither for us nor, through the
+// pages a fork copies, for a baseline.
+void Settle() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // Runs a program and waits; its peak RSS comes with its rusage. fork, not
 // posix_spawn: a child that shares our memory until exec inherits our
 // high-water mark, while a forked one starts from the few pages it copies.
@@ -135,6 +152,7 @@ TMeasure RunProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    Settle();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot start " + args[0]);
@@ -150,24 +168,10 @@ TMeasure RunProgram(const std::vector<std::string>& args) {
     return {seconds, usage.ru_maxrss};
 }
 
-long ReadPeakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-// Resets the peak RSS so it shows the extraction alone, not the set-up;
-// where the kernel refuses, the set-up's peak (a few MiB) stays in it.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 TMeasure Extract(const std::string& package, const std::string& folder) {
     TNoProgress progress;
     fs::create_directory(folder);
-    ResetPeak();
+    Settle();
     const auto start = std::chrono::steady_clock::now();
     if (qor::ExtractPackageFile(package, folder + "/", progress) != qor::TExtractResult::Unpacked)
         throw std::runtime_error("the package did not unpack");
@@ -220,21 +224,33 @@ void Report(const char* title, std::size_t files, std::int64_t bytes, const TRes
     std::fflush(stdout);
 }
 
-void RunScenario(const std::string& scratch, const char* title,
-                 std::vector<std::string> (*makeFiles)(const std::string&, const TOptions&), const TOptions& options) {
-    const std::string work = scratch + "/" + title;
-    const std::string source = work + "/src";
+using TMakeFiles = std::vector<std::string> (*)(const std::string& dir, const TOptions&);
+
+struct TFixture {
+    std::size_t Files = 0;
+    std::int64_t Bytes = 0;
+};
+
+// The source files, their package and their tar; the file list is gone
+// before anything is measured.
+TFixture WriteFixture(const std::string& source, const std::string& package, const std::string& tar,
+                      TMakeFiles makeFiles, const TOptions& options) {
     fs::create_directories(source);
     const std::vector<std::string> files = makeFiles(source, options);
-    const std::string package = work + "/package.qsm";
     {
         qor::TFileStream out(package, qor::fmCreate);
         qor::WritePackage(out, qor::CollectSources(files));
     }
-    const std::string tar = work + "/src.tar";
     RunProgram({"tar", "-cf", tar, "-C", source, "."});
     sync();
-    Report(title, files.size(), TotalBytes(files), Measure(work, source, package, tar, options.Repeat));
+    return {files.size(), TotalBytes(files)};
+}
+
+void RunScenario(const std::string& scratch, const char* title, TMakeFiles makeFiles, const TOptions& options) {
+    const std::string work = scratch + "/" + title;
+    const std::string source = work + "/src", package = work + "/package.qsm", tar = work + "/src.tar";
+    const TFixture fixture = WriteFixture(source, package, tar, makeFiles, options);
+    Report(title, fixture.Files, fixture.Bytes, Measure(work, source, package, tar, options.Repeat));
     fs::remove_all(work);
 }
 

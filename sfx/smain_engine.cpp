@@ -125,6 +125,41 @@ void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>&
     for (const std::string& folder : deepestFirst) RemoveDirectory(root + folder);
 }
 
+// What a modification changes: the features checked now against those recorded.
+struct TModificationPlan {
+    std::vector<std::string> addFeatures, addFiles, addNames, addTargets, addDescriptions;
+    std::vector<std::string> removeFeatures, removeFiles, removeNames;
+};
+
+TModificationPlan PlanModification(const TSfxForm& form, const std::vector<std::string>& recorded) {
+    TModificationPlan plan;
+    std::vector<std::string> keptFiles, keptNames;
+    for (int i = 0; i < form.Features.Count() && i < form.FeatB->Count(); ++i) {
+        const std::size_t f = std::size_t(i);
+        const bool wasInstalled = Contains(recorded, form.Features[i]);
+        const bool checked = form.FeatB->Checked(i);
+        if (checked) {
+            // Files and shortcuts that a feature staying installed also lists must stay.
+            Append(keptFiles, form.FeatureFiles[f]);
+            Append(keptNames, form.ShortcutNames[f]);
+        }
+        if (!wasInstalled && checked) {
+            plan.addFeatures.push_back(form.Features[i]);
+            Append(plan.addFiles, form.FeatureFiles[f]);
+            Append(plan.addNames, form.ShortcutNames[f]);
+            Append(plan.addTargets, form.ShortcutTargets[f]);
+            Append(plan.addDescriptions, form.ShortcutDescriptions[f]);
+        } else if (wasInstalled && !checked) {
+            plan.removeFeatures.push_back(form.Features[i]);
+            Append(plan.removeFiles, form.FeatureFiles[f]);
+            Append(plan.removeNames, form.ShortcutNames[f]);
+        }
+    }
+    std::erase_if(plan.removeFiles, [&](const std::string& file) { return Contains(keptFiles, file); });
+    std::erase_if(plan.removeNames, [&](const std::string& name) { return Contains(keptNames, name); });
+    return plan;
+}
+
 }  // namespace
 
 bool TSfxForm::AppRecorded() { return TRecord(AppName).Exists(); }
@@ -251,41 +286,17 @@ void TSfxForm::ModifyFeatures() {
     TRegistry& registry = record.Registry();
     const std::vector<std::string> recorded = RecordedFeatures(registry);
 
-    std::vector<std::string> addFeatures, removeFeatures, addFiles, addNames, addTargets, addDescriptions;
-    std::vector<std::string> removeFiles, removeNames, keptFiles, keptNames;
-    for (int i = 0; i < Features.Count() && i < FeatB->Count(); ++i) {
-        const std::size_t f = std::size_t(i);
-        const bool wasInstalled = Contains(recorded, Features[i]);
-        const bool checked = FeatB->Checked(i);
-        if (checked) {
-            // Files and shortcuts that a feature staying installed also lists must stay.
-            Append(keptFiles, FeatureFiles[f]);
-            Append(keptNames, ShortcutNames[f]);
-        }
-        if (!wasInstalled && checked) {
-            addFeatures.push_back(Features[i]);
-            Append(addFiles, FeatureFiles[f]);
-            Append(addNames, ShortcutNames[f]);
-            Append(addTargets, ShortcutTargets[f]);
-            Append(addDescriptions, ShortcutDescriptions[f]);
-        } else if (wasInstalled && !checked) {
-            removeFeatures.push_back(Features[i]);
-            Append(removeFiles, FeatureFiles[f]);
-            Append(removeNames, ShortcutNames[f]);
-        }
-    }
-    std::erase_if(removeFiles, [&](const std::string& file) { return Contains(keptFiles, file); });
-    std::erase_if(removeNames, [&](const std::string& name) { return Contains(keptNames, name); });
-    for (const std::string& file : addFiles)
+    const TModificationPlan plan = PlanModification(*this, recorded);
+    for (const std::string& file : plan.addFiles)
         if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; изменение отменено");
 
     const std::string installPath = registry.ReadString("InstallPath");
-    for (const std::string& file : removeFiles)
+    for (const std::string& file : plan.removeFiles)
         if (StaysInside(file)) DeleteFile(installPath + file);
     // Folders emptied here are in no record any more: removal would never find them.
-    RemoveEmptyFolders(WithBackslash(installPath), removeFiles);
+    RemoveEmptyFolders(WithBackslash(installPath), plan.removeFiles);
     const std::string shortcutPath = registry.ReadString("ShortcutPath");
-    for (const std::string& name : removeNames) DeleteFile(shortcutPath + name + ".lnk");
+    for (const std::string& name : plan.removeNames) DeleteFile(shortcutPath + name + ".lnk");
 
     {
         TExpanderScript script(TempDir + kExpanderScript);
@@ -293,24 +304,24 @@ void TSfxForm::ModifyFeatures() {
         script.Line(installPath);
         script.Line(TempDir + ArchiveName);
         script.Line("1");
-        script.Line(std::to_string(addFiles.size()));
-        for (const std::string& file : addFiles) script.Line(file);
+        script.Line(std::to_string(plan.addFiles.size()));
+        for (const std::string& file : plan.addFiles) script.Line(file);
     }
     RunExpander();
 
     const std::string target = WithBackslash(installPath);
     CreateDirectory(shortcutPath);
-    for (std::size_t k = 0; k < addNames.size(); ++k)
-        CreateShortcut(target + addTargets[k], shortcutPath + addNames[k] + ".lnk", addDescriptions[k]);
+    for (std::size_t k = 0; k < plan.addNames.size(); ++k)
+        CreateShortcut(target + plan.addTargets[k], shortcutPath + plan.addNames[k] + ".lnk", plan.addDescriptions[k]);
     RemoveDirectory(shortcutPath);
 
     std::vector<std::string> features = recorded;
-    features.insert(features.end(), addFeatures.begin(), addFeatures.end());
-    std::erase_if(features, [&](const std::string& name) { return Contains(removeFeatures, name); });
+    features.insert(features.end(), plan.addFeatures.begin(), plan.addFeatures.end());
+    std::erase_if(features, [&](const std::string& name) { return Contains(plan.removeFeatures, name); });
 
     std::vector<std::string> files = record.ReadList("InstalledFilesCount", "File", true);
-    files.insert(files.end(), addFiles.begin(), addFiles.end());
-    std::erase_if(files, [&](const std::string& file) { return Contains(removeFiles, file); });
+    files.insert(files.end(), plan.addFiles.begin(), plan.addFiles.end());
+    std::erase_if(files, [&](const std::string& file) { return Contains(plan.removeFiles, file); });
     record.WriteList("InstalledFilesCount", "File", files);
 
     if (registry.ValueExists("InstalledFeaturesCount")) record.ReadList("InstalledFeaturesCount", "Feature", true);
