@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -35,7 +36,7 @@ struct Failure {
 
 class TDriver {
 public:
-    TDriver(TSfxForm& form, const TUnattendedOptions& options) : form_(form), options_(options) {}
+    TDriver(TSfxForm& form, TUnattendedOptions options) : form_(form), options_(std::move(options)) {}
 
     void Run() {
         if (form_.PageShowing(pgMaintenance)) {
@@ -62,6 +63,13 @@ private:
             CheckExactly(*options_.Modify);
             Next();
             return;
+        }
+        // Installed again without a folder or group given: where it is now,
+        // so that the record keeps pointing at every file it made.
+        std::string folder, group;
+        if (form_.RecordedPlaces(folder, group)) {
+            if (options_.Dir.empty()) options_.Dir = folder;
+            if (!options_.ShortcutGroup) options_.ShortcutGroup = group;
         }
         form_.ReinstallIClick(form_.ReinstallL);
         Next();
@@ -111,7 +119,7 @@ private:
     }
 
     TSfxForm& form_;
-    const TUnattendedOptions& options_;
+    TUnattendedOptions options_;
 };
 
 bool ErrorShown(const TScriptedDialogs& dialogs) {

@@ -155,6 +155,8 @@ public:
 
     // Whether the installed-application record of AppName exists.
     bool AppRecorded();
+    // The install folder and shortcut group of the record; false without one.
+    bool RecordedPlaces(std::string& installFolder, std::string& shortcutGroup);
 
     // The system folder browser; empty when cancelled.
     std::string BrowseForFolder();

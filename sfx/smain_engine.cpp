@@ -258,6 +258,22 @@ void TSfxForm::Install() {
     CreateInstalledShortcuts(WithBackslash(typedFolder), shortcutFolder);
 }
 
+bool TSfxForm::RecordedPlaces(std::string& installFolder, std::string& shortcutGroup) {
+    TRecord record(AppName);
+    if (!record.Exists()) return false;
+    record.Open(false);
+    TRegistry& registry = record.Registry();
+    if (!registry.ValueExists("InstallPath") || !registry.ValueExists("ShortcutPath")) return false;
+    installFolder = registry.ReadString("InstallPath");
+    std::string group = registry.ReadString("ShortcutPath");
+    const std::string programs = GetProgramsFolder() + "\\";
+    if (!group.starts_with(programs)) return false;
+    group.erase(0, programs.size());
+    if (!group.empty() && group.back() == '\\') group.pop_back();
+    shortcutGroup = group;
+    return true;
+}
+
 void TSfxForm::PrepareModification() {
     TRecord record(AppName);
     if (!record.Exists()) {

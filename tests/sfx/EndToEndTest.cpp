@@ -217,6 +217,18 @@ TEST_F(EndToEndTest, InstallReinstallModifyRemove) {
     EXPECT_EQ(left, parents);
 }
 
+TEST_F(EndToEndTest, ReinstallWithoutAFolderStaysWhereTheRecordSays) {
+    BuildInstaller();
+    ASSERT_EQ(Setup(kInstallAB).Status, 0);
+    fs::remove(InstallHost("a/one.txt"));
+    const RunResult run = Setup({"--silent", "--accept-license", "--type", "custom", "--components", "A,B"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(InstallHost("a/one.txt")), ContentOf("a\\one.txt"));
+    EXPECT_EQ(Registry()[kRecordKey]["InstallPath"], "C:\\Apps\\Test\\");
+    EXPECT_EQ(Registry()[kRecordKey]["ShortcutPath"], GroupFolder("G") + "\\");
+    ExpectLink(GroupFolder("G") + "\\A Tool.lnk", "C:\\Apps\\Test\\a\\one.txt", "Tool A");
+}
+
 TEST_F(EndToEndTest, LicenceNotAcceptedInstallsNothing) {
     BuildInstaller();
     const RunResult run = Setup({"--silent"});
