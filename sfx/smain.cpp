@@ -59,12 +59,6 @@ void MakeChoice(TImage* icon, TLabel* label) {
     label->SetCursor(crHandPoint);
 }
 
-void SetBold(TLabel* label, bool bold) {
-    TFont font = label->Font();
-    font.Style = bold ? (font.Style | fsBold) : (font.Style & ~fsBold);
-    label->SetFont(font);
-}
-
 }  // namespace
 
 TSfxForm::TSfxForm(TComponent* owner, std::vector<std::string> arguments, std::string exePath)

@@ -54,6 +54,10 @@ enum TPageIndex {
 // The folder the package is unpacked into; ends with a backslash.
 extern std::string TempDir;
 
+// Sets or clears the bold bit of a label's font, nothing else: the wizard's
+// choices are told by which label is bold.
+void SetBold(TLabel* label, bool bold);
+
 class TSfxForm : public TForm {
 public:
     // arguments: the program's command line without the program itself; the

@@ -125,6 +125,16 @@ void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>&
     for (const std::string& folder : deepestFirst) RemoveDirectory(root + folder);
 }
 
+// A record gone since start-up closes the wizard without changing anything.
+bool OpenRecordOrClose(TSfxForm& form, TRecord& record) {
+    if (!record.Exists()) {
+        form.Close();
+        return false;
+    }
+    record.Open(false);
+    return true;
+}
+
 // What a modification changes: the features checked now against those recorded.
 struct TModificationPlan {
     std::vector<std::string> addFeatures, addFiles, addNames, addTargets, addDescriptions;
@@ -276,11 +286,7 @@ bool TSfxForm::RecordedPlaces(std::string& installFolder, std::string& shortcutG
 
 void TSfxForm::PrepareModification() {
     TRecord record(AppName);
-    if (!record.Exists()) {
-        Close();
-        return;
-    }
-    record.Open(false);
+    if (!OpenRecordOrClose(*this, record)) return;
     const std::vector<std::string> recorded = RecordedFeatures(record.Registry());
     FeatB->Clear();
     for (int i = 0; i < Features.Count(); ++i) {
@@ -294,11 +300,7 @@ void TSfxForm::PrepareModification() {
 
 void TSfxForm::ModifyFeatures() {
     TRecord record(AppName);
-    if (!record.Exists()) {
-        Close();
-        return;
-    }
-    record.Open(false);
+    if (!OpenRecordOrClose(*this, record)) return;
     TRegistry& registry = record.Registry();
     const std::vector<std::string> recorded = RecordedFeatures(registry);
 
@@ -355,11 +357,7 @@ void TSfxForm::Uninstall() {
     NextBtn->SetEnabled(false);
 
     TRecord record(AppName);
-    if (!record.Exists()) {
-        Close();
-        return;
-    }
-    record.Open(false);
+    if (!OpenRecordOrClose(*this, record)) return;
     TRegistry& registry = record.Registry();
     const std::vector<std::string> files = record.ReadList("InstalledFilesCount", "File", false);
     ProgressBar1->SetRange(0, int(files.size()));

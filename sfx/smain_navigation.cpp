@@ -22,15 +22,15 @@ constexpr std::size_t kMaxPath = 260;
 
 bool IsBold(const TLabel* label) { return label->Font().Style & fsBold; }
 
+std::vector<std::string> Names(const TStringList& list) { return {list.begin(), list.end()}; }
+
+}  // namespace
+
 void SetBold(TLabel* label, bool bold) {
     TFont font = label->Font();
     font.Style = bold ? (font.Style | fsBold) : (font.Style & ~fsBold);
     label->SetFont(font);
 }
-
-std::vector<std::string> Names(const TStringList& list) { return {list.begin(), list.end()}; }
-
-}  // namespace
 
 bool TSfxForm::PageShowing(TPageIndex page) const {
     switch (page) {

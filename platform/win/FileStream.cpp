@@ -12,6 +12,11 @@
 #include "platform/win/Paths.h"
 
 namespace qor {
+
+namespace {
+// Bounded so a huge entry still moves in steps the kernel handles quickly.
+constexpr std::int64_t kKernelChunk = std::int64_t{1} << 30;
+}  // namespace
 namespace {
 
 static_assert(sizeof(off_t) == sizeof(std::int64_t), "streams need 64-bit offsets");
@@ -91,6 +96,14 @@ void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
 }
 
 void TFileStream::CopyFrom(TFileStream& source, std::int64_t count) {
+    // The kernel copies between the files itself where it can; a source that
+    // ends early leaves the rest to the buffered loop, which reports it.
+    while (count > 0) {
+        const ssize_t moved = ::copy_file_range(source.fd_, nullptr, fd_, nullptr,
+                                                static_cast<std::size_t>(std::min<std::int64_t>(count, kKernelChunk)), 0);
+        if (moved <= 0) break;
+        count -= moved;
+    }
     // Packages are large; a fixed buffer keeps memory flat whatever the size.
     constexpr std::int64_t kChunk = std::int64_t{1} << 20;
     std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, kChunk)));
