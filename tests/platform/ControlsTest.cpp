@@ -357,6 +357,29 @@ TEST_F(LabelTest, EmptyCaptionKeepsOneLinesHeight) {
     EXPECT_LT(label->Width(), lineHeight);  // about a blank's width
 }
 
+TEST_F(LabelTest, OpaqueLabelFillsItsBoxATransparentOneLetsTheParentShow) {
+    form->SetColor(clBlue);
+    label->SetColor(clWhite);
+    label->SetCaption("Ab");
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    auto count = [&](TColor color) {
+        const QImage shot = form->Widget()->grab().toImage();
+        int n = 0;
+        for (int y = label->Top(); y < label->Top() + label->Height(); ++y)
+            for (int x = label->Left(); x < label->Left() + label->Width(); ++x)
+                n += PixelToColor(shot.pixel(x, y)) == color;
+        return n;
+    };
+    const int area = label->Width() * label->Height();
+    const int text = count(clBlack);
+    EXPECT_GT(text, 0);
+    EXPECT_EQ(count(clWhite), area - text);
+    label->SetTransparent(true);
+    EXPECT_EQ(count(clBlack), text);
+    EXPECT_EQ(count(clBlue), area - text);
+}
+
 TEST_F(LabelTest, WithoutAutoSizeTheBoundsStay) {
     label->SetAutoSize(false);
     label->SetBounds(5, 6, 40, 30);

@@ -370,14 +370,15 @@ TEST_F(HostPaintTest, ChildrenAreClippedToTheirBounds) {
     EXPECT_EQ(Screen(), (std::vector<std::string>{"rr......gg", "rr.kkkk.gg", "rr.kkkk.gg", "rr......gg"}));
 }
 
-TEST_F(HostPaintTest, RepaintOfALowerChildKeepsTheOnesAboveOnTop) {
+TEST_F(HostPaintTest, RepaintOfALowerChildKeepsTheOnesAboveOnTopWithinItsArea) {
     auto* below = new Swatch(form.get(), Bounds(0, 0, 6, 4), clRed);
-    new Swatch(form.get(), Bounds(4, 1, 4, 2), clBlue);
+    auto* above = new Swatch(form.get(), Bounds(4, 1, 4, 2), clBlue);
     ShowForm();
     ASSERT_EQ(Screen(), (std::vector<std::string>{"rrrrrr....", "rrrrbbbb..", "rrrrbbbb..", "rrrrrr...."}));
     below->color = clBlack;
+    above->color = clLime;  // not asked to repaint: shows only where it is painted again
     below->Repaint();
-    EXPECT_EQ(Screen(), (std::vector<std::string>{"kkkkkk....", "kkkkbbbb..", "kkkkbbbb..", "kkkkkk...."}));
+    EXPECT_EQ(Screen(), (std::vector<std::string>{"kkkkkk....", "kkkkggbb..", "kkkkggbb..", "kkkkkk...."}));
 }
 
 TEST_F(HostPaintTest, RepaintOfAnInvisibleChildDrawsNothing) {
