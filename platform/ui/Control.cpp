@@ -28,7 +28,7 @@ void TComponent::DestroyComponents() {
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
-    if (MouseControl() == this) TrackMouseControl(nullptr);
+    ForgetMouseControl(this);
     if (parent_) parent_->RemoveControl(this);
 }
 

@@ -30,6 +30,10 @@ void TrackMouseControl(TControl* control) {
 
 TControl* MouseControl() { return gMouseControl; }
 
+void ForgetMouseControl(TControl* control) {
+    if (gMouseControl == control) gMouseControl = nullptr;
+}
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     TShiftState s = 0;
     if (modifiers & Qt::ShiftModifier) s |= ssShift;

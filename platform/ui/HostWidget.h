@@ -56,6 +56,8 @@ private:
 // and then CM_MOUSEENTER to the new one.
 void TrackMouseControl(TControl* control);
 TControl* MouseControl();
+// A control going away is dropped without a notification: it is half gone.
+void ForgetMouseControl(TControl* control);
 
 // Mouse details from Qt in the library's terms.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

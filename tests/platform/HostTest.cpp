@@ -286,6 +286,17 @@ TEST_F(HostMouseTest, ControlGoneWhilePressedGetsNoRelease) {
     EXPECT_EQ(Only(log, {"up", "click"}), Log{"F up L 15,15"});
 }
 
+TEST_F(HostMouseTest, ControlDestroyedUnderThePointerGetsNoLeave) {
+    int leaves = 0;
+    a->OnMouseLeave = [&](TObject*) { ++leaves; };
+    Move(kOnlyA);
+    ASSERT_EQ(MouseControl(), a);
+    delete a;
+    a = nullptr;
+    EXPECT_EQ(leaves, 0) << "its handlers may reach what is being destroyed with it";
+    EXPECT_EQ(MouseControl(), nullptr);
+}
+
 // Painting ----------------------------------------------------------------
 
 // Fills an area of its own coordinates (which may reach past its bounds).
