@@ -13,6 +13,8 @@ TApplication::TApplication(int& argc, char** argv) {
     if (!QApplication::instance()) ownQt_ = std::make_unique<QApplication>(argc, argv);
     // Closing the main form ends the program, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Until the program sets one, the title is the program's name.
+    title_ = QCoreApplication::applicationName().toStdString();
     Application = this;
 }
 

@@ -71,6 +71,15 @@ public:
     QObject context;  // timers die with the test
 };
 
+TEST(ApplicationTitle, IsTheProgramsNameUntilOneIsSet) {
+    int argc = 1;
+    char name[] = "program";
+    char* argv[] = {name, nullptr};
+    TApplication app(argc, argv);
+    EXPECT_FALSE(app.Title().empty());
+    EXPECT_EQ(app.Title(), QCoreApplication::applicationName().toStdString());
+}
+
 TEST_F(ApplicationTest, IsTheGlobalApplicationAndItsFirstFormIsTheMainForm) {
     EXPECT_EQ(Application, app.get());
     TForm* second = app->CreateForm<TForm>();
