@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Exceptions.h"
 #include "platform/win/FileStream.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Files.h"
 #include "platform/win/Process.h"
 #include "platform/win/Registry.h"
@@ -40,15 +41,8 @@ void Append(std::vector<std::string>& to, const TStringList& from) { to.insert(t
 bool StaysInside(const std::string& name) {
     if (name.empty() || name.front() == '\\' || name.front() == '/' || name.find(':') != std::string::npos)
         return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = name.find_first_of("\\/", start);
-        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..") return false;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return true;
+    const std::vector<std::string> parts = SplitPathParts(name, "\\/");
+    return std::find(parts.begin(), parts.end(), "..") == parts.end();
 }
 
 // The expander script, written line by line as the record is written.

@@ -35,7 +35,7 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr std::string_view kSeparators = "\\/";
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 char AsciiUpper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -45,20 +45,7 @@ bool HasDriveLetter(const std::string& path) {
 }
 
 // Empty components vanish, as doubled backslashes do on Windows.
-std::vector<std::string> Components(std::string_view path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (!IsSeparator(c)) {
-            part += c;
-        } else if (!part.empty()) {
-            parts.push_back(std::move(part));
-            part.clear();
-        }
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
-}
+std::vector<std::string> Components(std::string_view path) { return SplitPathParts(path, kSeparators); }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -111,6 +98,21 @@ std::string RelativeHostPath(std::string path) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitPathParts(std::string_view path, std::string_view separators) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (separators.find(c) == std::string_view::npos) {
+            part += c;
+        } else if (!part.empty()) {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    return parts;
+}
 
 std::string PrefixDir() {
     if (const std::string prefix = Env("QOR_PREFIX"); !prefix.empty())

@@ -3,6 +3,8 @@
 // Program logic keeps Windows path strings; only file-system calls translate.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -21,5 +23,9 @@ std::string ToHostPath(const std::string& path);
 // The inverse: a host path inside <prefix>/drive_x becomes "X:\...";
 // any other path comes back unchanged.
 std::string ToWindowsPath(const std::string& hostPath);
+
+// The non-empty parts of a path between separators, so that leading or
+// doubled separators change nothing.
+std::vector<std::string> SplitPathParts(std::string_view path, std::string_view separators);
 
 }  // namespace qor

@@ -100,20 +100,7 @@ std::string Fold(std::string_view name) {
 }
 
 // Empty parts vanish, so a leading or doubled backslash changes nothing.
-std::vector<std::string> SplitKeyPath(const std::string& key) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : key) {
-        if (c != '\\') {
-            part += c;
-        } else if (!part.empty()) {
-            parts.push_back(std::move(part));
-            part.clear();
-        }
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
-}
+std::vector<std::string> SplitKeyPath(const std::string& key) { return SplitPathParts(key, "\\"); }
 
 // Row id of a root key, 0 for a value that is none.
 std::int64_t RootId(HKEY root) {
