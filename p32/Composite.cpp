@@ -1,0 +1,76 @@
+#include "p32/Composite.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qor {
+
+namespace {
+
+// x = a / 255 in single precision is k / 2^31 for an integer k: for a ≥ 1,
+// x ≥ 2^-8, so its 24 significant bits reach no lower than 2^-31. The exact
+// rule is then integer arithmetic, out = bg + floor((fg − bg) · k / 2^31),
+// with k split at bit 16 so that every product fits 32 bits:
+// floor(d·k / 2^31) = floor((d·hi + floor(d·lo / 2^16)) / 2^15).
+struct Weight {
+    std::int32_t Hi = 0;
+    std::int32_t Lo = 0;
+};
+
+std::array<Weight, 256> MakeWeights() {
+    std::array<Weight, 256> weights;
+    for (int a = 0; a < 256; ++a) {
+        const float x = float(a) / 255.0f;
+        const auto k = std::int64_t(double(x) * 2147483648.0);  // exact: a power-of-two scaling
+        weights[std::size_t(a)] = {std::int32_t(k >> 16), std::int32_t(k & 0xffff)};
+    }
+    return weights;
+}
+
+const std::array<Weight, 256> kWeights = MakeWeights();
+
+inline std::uint32_t Blend(std::uint32_t bg, std::uint32_t fg, Weight w) {
+    const int d = int(fg) - int(bg);
+    return std::uint32_t(int(bg) + ((d * w.Hi + ((d * w.Lo) >> 16)) >> 15));
+}
+
+}  // namespace
+
+std::uint8_t BlendChannel(int bg, int fg, int a) {
+    return std::uint8_t(Blend(std::uint32_t(bg), std::uint32_t(fg), kWeights[std::size_t(a & 0xff)]));
+}
+
+void CompositeRow(std::uint32_t* target, const std::uint32_t* colour, const std::uint32_t* alpha, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Weight w = kWeights[(alpha[i] >> 16) & 0xff];
+        const std::uint32_t fg = colour[i], bg = target[i];
+        const std::uint32_t r = Blend((bg >> 16) & 0xff, (fg >> 16) & 0xff, w);
+        const std::uint32_t g = Blend((bg >> 8) & 0xff, (fg >> 8) & 0xff, w);
+        const std::uint32_t b = Blend(bg & 0xff, fg & 0xff, w);
+        target[i] = 0xff000000u | r << 16 | g << 8 | b;
+    }
+}
+
+void CompositeP32(TBitmap& target, TPoint at, const TBitmap& colour, const TBitmap& alpha) {
+    const int width = std::min(colour.Width(), alpha.Width());
+    const int height = std::min(colour.Height(), alpha.Height());
+    const TRect area = Bounds(at.X, at.Y, width, height).Intersect({0, 0, target.Width(), target.Height()});
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        const int sx = area.Left - at.X, sy = y - at.Y;
+        CompositeRow(target.ScanLine(y) + area.Left, colour.ScanLine(sy) + sx, alpha.ScanLine(sy) + sx, area.Width());
+    }
+}
+
+void DrawP32(TCanvas& canvas, TPoint at, const TBitmap& colour, const TBitmap& alpha) {
+    const int width = std::min(colour.Width(), alpha.Width());
+    const int height = std::min(colour.Height(), alpha.Height());
+    if (width <= 0 || height <= 0) return;
+    TBitmap background(width, height);
+    background.Canvas().CopyMode = cmSrcCopy;
+    background.Canvas().CopyRect({0, 0, width, height}, canvas, Bounds(at.X, at.Y, width, height));
+    CompositeP32(background, {0, 0}, colour, alpha);
+    canvas.CopyMode = cmSrcCopy;
+    canvas.Draw(at.X, at.Y, background);
+}
+
+}  // namespace qor
