@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -59,8 +62,13 @@ constexpr RootName kRoots[] = {
     {HKEY_USERS, "HKEY_USERS", "HKU"},
 };
 
-// Any SQLite or file failure; the public calls turn it into their answer.
-struct StoreError {};
+// Any SQLite or file failure, with SQLite's words for it; the public calls
+// turn it into their answer.
+struct StoreError {
+    std::string reason;
+};
+
+StoreError ErrorOf(sqlite3* db) { return StoreError{db ? sqlite3_errmsg(db) : "out of memory"}; }
 
 // Simple case folding for the scripts names come in: ASCII, Latin-1 and
 // Cyrillic. Their letters take one or two bytes in UTF-8 and fold into the
@@ -123,16 +131,16 @@ struct FinalizeStatement {
 };
 
 void Exec(sqlite3* db, const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw StoreError{};
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw ErrorOf(db);
 }
 
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql) {
+    Statement(sqlite3* db, std::string_view sql) : db_(db) {
         sqlite3_stmt* raw = nullptr;
         const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
         statement_.reset(raw);
-        if (rc != SQLITE_OK) throw StoreError{};
+        if (rc != SQLITE_OK) throw ErrorOf(db_);
     }
     Statement& Bind(int index, std::int64_t value) {
         Check(sqlite3_bind_int64(statement_.get(), index, value));
@@ -152,7 +160,7 @@ public:
         const int rc = sqlite3_step(statement_.get());
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw StoreError{};
+        throw ErrorOf(db_);
     }
     std::int64_t Int(int column) const { return sqlite3_column_int64(statement_.get(), column); }
     std::string Text(int column) const {
@@ -161,26 +169,47 @@ public:
     }
 
 private:
-    static void Check(int rc) {
-        if (rc != SQLITE_OK) throw StoreError{};
+    void Check(int rc) const {
+        if (rc != SQLITE_OK) throw ErrorOf(db_);
     }
+    sqlite3* db_;
     std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement_;
 };
 
 // A write transaction: IMMEDIATE takes the write lock up front, so two
 // writers queue on the busy timeout instead of failing on a lock upgrade.
+// Inside another transaction it is a savepoint of that one.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
+    explicit Transaction(sqlite3* db) : db_(db), nested_(sqlite3_get_autocommit(db) == 0) {
+        Exec(db_, nested_ ? "SAVEPOINT step" : "BEGIN IMMEDIATE");
+    }
     ~Transaction() {
-        if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (db_) sqlite3_exec(db_, nested_ ? "ROLLBACK TO step; RELEASE step" : "ROLLBACK", nullptr, nullptr, nullptr);
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void Commit() {
-        Exec(db_, "COMMIT");
+        Exec(db_, nested_ ? "RELEASE step" : "COMMIT");
         db_ = nullptr;
     }
+
+private:
+    sqlite3* db_;
+    bool nested_;
+};
+
+// A consistent view for a series of reads (none needed inside a transaction).
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(sqlite3* db) : db_(sqlite3_get_autocommit(db) ? db : nullptr) {
+        if (db_) Exec(db_, "BEGIN");
+    }
+    ~ReadSnapshot() {
+        if (db_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
 private:
     sqlite3* db_;
@@ -190,15 +219,49 @@ Connection Open(const std::string& file, int flags) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Connection db(raw);
-    if (rc != SQLITE_OK) throw StoreError{};
+    if (rc != SQLITE_OK) throw ErrorOf(db.get());
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     Exec(db.get(), "PRAGMA foreign_keys = ON");
     return db;
 }
 
+// False when there is no such file; a file that cannot even be looked at
+// is a store that cannot be read. SQLite takes a file too short for its
+// header for an empty database: only an empty file (just made by another
+// process) may be one, anything else must start with SQLite's header.
 bool FileExists(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        throw StoreError{std::strerror(errno)};
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) return true;
+    constexpr std::string_view magic{"SQLite format 3\0", 16};
+    std::string start(magic.size(), '\0');
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != magic)
+        throw StoreError{in ? "not a database" : "cannot read the file"};
+    return true;
+}
+
+std::int64_t Number(sqlite3* db, const char* sql) {
+    Statement query(db, sql);
+    return query.Step() ? query.Int(0) : 0;
+}
+
+// True for a whole, undamaged store of ours: every page sound (a file cut
+// short or overwritten fails here, whichever pages a later query would
+// touch), our tables and the four roots in place. False for a database
+// without any table yet; StoreError for anything else.
+bool Verify(sqlite3* db) {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.Step() || check.Text(0) != "ok") throw StoreError{"the file is damaged"};
+    if (Number(db, "SELECT count(*) FROM sqlite_schema") == 0) return false;
+    const StoreError foreign{"a database, but not a registry"};
+    if (Number(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('reg_keys', 'reg_values')") != 2)
+        throw foreign;
+    if (Number(db, "SELECT count(*) FROM reg_keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL") != 4) throw foreign;
+    return true;
 }
 
 struct KeyRef {
@@ -242,6 +305,10 @@ ERegistryException SetError(const std::string& name) {
     return ERegistryException("Failed to set data for '" + name + "'");
 }
 
+ERegistryException WriteError(const std::string& file, const StoreError& error) {
+    return ERegistryException("The registry cannot be written (" + file + "): " + error.reason);
+}
+
 }  // namespace
 
 // The connection is opened on first use. Reading never creates the file;
@@ -252,28 +319,92 @@ struct TRegistry::Store {
     std::string prefix;
     std::string file;
     Connection db;
+    bool verified = false;
     bool writable = false;
+    int userTransactions = 0;   // open TRegistryTransaction objects
+    bool spoiled = false;       // a write failed inside them
 
-    // Null while there is no store yet.
+    ERegistryReadError ReadError(const StoreError& error) const { return ERegistryReadError(file, error.reason); }
+
+    // Null while there is no store yet: no file, or one without tables
+    // (being made by another process: its tables come in one transaction).
+    // Checked once per connection.
     sqlite3* ForRead() {
-        if (!db && FileExists(file)) db = Open(file, SQLITE_OPEN_READWRITE);
+        if (verified) return db.get();
+        try {
+            if (!FileExists(file)) return nullptr;
+            if (!db) db = Open(file, SQLITE_OPEN_READWRITE);
+            if (!Verify(db.get())) return nullptr;
+        } catch (const StoreError& error) {
+            db.reset();
+            throw ReadError(error);
+        }
+        verified = true;
         return db.get();
     }
 
+    // StoreError when the store cannot be written; ERegistryReadError when
+    // it is there but cannot be read, so it is never written over.
     sqlite3* ForWrite() {
-        if (writable) return db.get();
+        if (writable) {
+            // SQLite ends a transaction by itself on some errors (disk full):
+            // what follows must not be written outside it.
+            if (userTransactions > 0 && sqlite3_get_autocommit(db.get())) throw StoreError{"the transaction was lost"};
+            return db.get();
+        }
+        ForRead();
         std::error_code ec;
         std::filesystem::create_directories(prefix, ec);
-        if (ec) throw StoreError{};
+        if (ec) throw StoreError{ec.message()};
         if (!db) db = Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        if (sqlite3_db_readonly(db.get(), "main") != 0) throw StoreError{};
+        if (sqlite3_db_readonly(db.get(), "main") != 0) throw StoreError{"the file is read-only"};
         // WAL lets readers go on while an installer writes.
         Exec(db.get(), "PRAGMA journal_mode = WAL");
         Transaction transaction(db.get());
         Exec(db.get(), kSchema);
         transaction.Commit();
-        writable = true;
+        verified = writable = true;
         return db.get();
+    }
+
+    // A failed write inside a TRegistryTransaction spoils all of it.
+    void Spoil() {
+        if (userTransactions > 0) spoiled = true;
+    }
+    template <typename Result>
+    Result WriteFailed(Result result) {
+        Spoil();
+        return result;
+    }
+
+    void Begin() {
+        try {
+            sqlite3* writer = ForWrite();
+            Exec(writer, userTransactions > 0 ? "SAVEPOINT user" : "BEGIN IMMEDIATE");
+        } catch (const StoreError& error) {
+            throw WriteError(file, error);
+        }
+        if (userTransactions++ == 0) spoiled = false;
+    }
+
+    void Commit() {
+        --userTransactions;
+        try {
+            if (spoiled) throw StoreError{"a write in the transaction failed"};
+            ForWrite();
+            Exec(db.get(), userTransactions > 0 ? "RELEASE user" : "COMMIT");
+        } catch (const StoreError& error) {
+            ++userTransactions;
+            Rollback();
+            throw WriteError(file, error);
+        }
+    }
+
+    void Rollback() {
+        --userTransactions;
+        if (!db || sqlite3_get_autocommit(db.get())) return;  // already rolled back by SQLite
+        const char* sql = userTransactions > 0 ? "ROLLBACK TO user; RELEASE user" : "ROLLBACK";
+        sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
     }
 
     std::optional<KeyRef> Find(HKEY root, const std::string& key) {
@@ -281,11 +412,11 @@ struct TRegistry::Store {
         const std::vector<std::string> parts = SplitKeyPath(key);
         if (rootRef.id == 0) return std::nullopt;
         if (parts.empty()) return rootRef;
+        sqlite3* reader = ForRead();
         try {
-            sqlite3* reader = ForRead();
             return reader ? Walk(reader, rootRef, parts) : std::nullopt;
-        } catch (const StoreError&) {
-            return std::nullopt;
+        } catch (const StoreError& error) {
+            throw ReadError(error);
         }
     }
 
@@ -301,12 +432,12 @@ struct TRegistry::Store {
             KeyRef ref{RootId(root), ""};
             for (const std::string& part : SplitKeyPath(key)) {
                 insert.Reset().Bind(1, ref.id).Bind(2, part).Bind(3, Fold(part)).Step();
-                if (!Descend(child, ref, part)) return std::nullopt;
+                if (!Descend(child, ref, part)) return WriteFailed(std::optional<KeyRef>());
             }
             transaction.Commit();
             return ref;
         } catch (const StoreError&) {
-            return std::nullopt;
+            return WriteFailed(std::optional<KeyRef>());
         }
     }
 
@@ -328,20 +459,20 @@ struct TRegistry::Store {
             transaction.Commit();
             return true;
         } catch (const StoreError&) {
-            return false;
+            return WriteFailed(false);
         }
     }
 
     std::optional<TRegValue> Read(std::int64_t key, const std::string& name) {
         if (key == 0) return std::nullopt;
+        sqlite3* reader = ForRead();
+        if (!reader) return std::nullopt;
         try {
-            sqlite3* reader = ForRead();
-            if (!reader) return std::nullopt;
             Statement row(reader, "SELECT name, type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
             row.Bind(1, key).Bind(2, Fold(name));
             return ReadRow(row);
-        } catch (const StoreError&) {
-            return std::nullopt;
+        } catch (const StoreError& error) {
+            throw ReadError(error);
         }
     }
 
@@ -367,6 +498,7 @@ struct TRegistry::Store {
 
     bool DeleteValue(std::int64_t key, const std::string& name) {
         if (key == 0) return false;
+        if (!Read(key, name)) return false;
         try {
             sqlite3* writer = ForWrite();
             Statement(writer, "DELETE FROM reg_values WHERE key = ?1 AND folded = ?2")
@@ -375,36 +507,68 @@ struct TRegistry::Store {
                 .Step();
             return sqlite3_changes(writer) > 0;
         } catch (const StoreError&) {
-            return false;
+            return WriteFailed(false);
         }
     }
 
     std::vector<TRegValue> Values(std::int64_t key) {
         std::vector<TRegValue> values;
+        sqlite3* reader = key ? ForRead() : nullptr;
+        if (!reader) return values;
         try {
-            sqlite3* reader = key ? ForRead() : nullptr;
-            if (!reader) return values;
             Statement rows(reader, "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY id");
             rows.Bind(1, key);
             while (auto value = ReadRow(rows)) values.push_back(std::move(*value));
-        } catch (const StoreError&) {
-            values.clear();
+        } catch (const StoreError& error) {
+            throw ReadError(error);
         }
         return values;
     }
 
     std::vector<std::string> SubKeys(std::int64_t key) {
         std::vector<std::string> names;
+        sqlite3* reader = key ? ForRead() : nullptr;
+        if (!reader) return names;
         try {
-            sqlite3* reader = key ? ForRead() : nullptr;
-            if (!reader) return names;
             Statement rows(reader, "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id");
             rows.Bind(1, key);
             while (rows.Step()) names.push_back(rows.Text(0));
-        } catch (const StoreError&) {
-            names.clear();
+        } catch (const StoreError& error) {
+            throw ReadError(error);
         }
         return names;
+    }
+
+    // Depth first with a stack of its own: a tree thousands of levels deep
+    // costs one lookup per key, never a walk from the root.
+    bool VisitTree(HKEY root, const std::string& key, const TKeyVisitor& visit) {
+        const std::optional<KeyRef> top = Find(root, key);
+        if (!top) return false;
+        sqlite3* reader = ForRead();
+        if (!reader) {
+            visit(top->path, {});  // a root of a store not made yet
+            return true;
+        }
+        try {
+            ReadSnapshot snapshot(reader);
+            Statement values(reader, "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY id");
+            Statement children(reader, "SELECT id, name FROM reg_keys WHERE parent = ?1 ORDER BY id DESC");
+            std::vector<KeyRef> pending{*top};
+            while (!pending.empty()) {
+                const KeyRef ref = std::move(pending.back());
+                pending.pop_back();
+                std::vector<TRegValue> found;
+                values.Reset().Bind(1, ref.id);
+                while (auto value = ReadRow(values)) found.push_back(std::move(*value));
+                visit(ref.path, found);
+                children.Reset().Bind(1, ref.id);
+                while (children.Step())
+                    pending.push_back({children.Int(0), ref.path + (ref.path.empty() ? "" : "\\") + children.Text(1)});
+            }
+        } catch (const StoreError& error) {
+            throw ReadError(error);
+        }
+        return true;
     }
 };
 
@@ -474,13 +638,17 @@ std::string TRegistry::ReadString(const std::string& name) {
 }
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
-    if (readOnly_ || !store_->Write(currentKey_, TRegValue{name, rdInteger, "", value}))
-        throw SetError(name);
+    Write(TRegValue{name, rdInteger, "", value});
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-    if (readOnly_ || !store_->Write(currentKey_, TRegValue{name, rdString, value, 0}))
-        throw SetError(name);
+    Write(TRegValue{name, rdString, value, 0});
+}
+
+void TRegistry::Write(const TRegValue& value) {
+    if (!readOnly_ && store_->Write(currentKey_, value)) return;
+    store_->Spoil();
+    throw SetError(value.Name);
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
@@ -492,5 +660,21 @@ bool TRegistry::DeleteKey(const std::string& key) { return store_->DeleteKey(roo
 std::vector<TRegValue> TRegistry::Values() { return store_->Values(currentKey_); }
 
 std::vector<std::string> TRegistry::SubKeys() { return store_->SubKeys(currentKey_); }
+
+bool TRegistry::VisitTree(const std::string& key, const TKeyVisitor& visit) {
+    return store_->VisitTree(root_, key, visit);
+}
+
+TRegistryTransaction::TRegistryTransaction(TRegistry& registry) : store_(registry.store_.get()) { store_->Begin(); }
+
+TRegistryTransaction::~TRegistryTransaction() {
+    if (open_) store_->Rollback();
+}
+
+void TRegistryTransaction::Commit() {
+    if (!open_) return;
+    open_ = false;
+    store_->Commit();
+}
 
 }  // namespace qor

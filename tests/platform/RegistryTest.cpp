@@ -1,9 +1,11 @@
 #include "platform/win/Registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -406,20 +408,10 @@ struct UnwritableCase {
 };
 
 const UnwritableCase kUnwritable[] = {
-    {"registry.db is a folder",
-     [](const std::string& dir) {
-         fs::create_directories(dir + "/registry.db");
-         return dir;
-     }},
     {"prefix below a plain file",
      [](const std::string& dir) {
          qor::test::WriteFile(dir + "/blocker", "x");
          return dir + "/blocker/prefix";
-     }},
-    {"registry.db is not a database",
-     [](const std::string& dir) {
-         qor::test::WriteFile(dir + "/registry.db", std::string(4096, 'x'));
-         return dir;
      }},
 };
 
@@ -442,12 +434,344 @@ TEST_F(RegistryTest, UnwritableStoreRaisesTheSetError) {
     }
 }
 
-TEST_F(RegistryTest, GarbageStoreIsLeftAsItWas) {
-    const std::string garbage(4096, 'x');
-    qor::test::WriteFile(Db(), garbage);
+// A store with a record spread over several pages, every handle closed.
+void MakeRecord(int files) {
+    TRegistry registry;
+    registry.SetRootKey(qor::HKEY_CLASSES_ROOT);
+    qor::TRegistryTransaction transaction(registry);
+    ASSERT_TRUE(registry.OpenKey(kApp, true));
+    registry.WriteInteger("InstalledFilesCount", files);
+    for (int i = 0; i < files; ++i) registry.WriteString("File" + std::to_string(i), std::string(100, 'f'));
+    transaction.Commit();
+}
+
+void Truncate(const std::string& file, std::uintmax_t size) { fs::resize_file(file, size); }
+
+void Overwrite(const std::string& file, std::size_t offset, const std::string& bytes) {
+    std::string data = qor::test::ReadFile(file);
+    data.replace(offset, bytes.size(), bytes);
+    qor::test::WriteFile(file, data);
+}
+
+// Ways a store can be there and yet not be read; each damages registry.db.
+struct DamageCase {
+    const char* label;
+    std::function<void(const std::string& db)> damage;
+};
+
+const DamageCase kDamaged[] = {
+    {"cut to one byte", [](const std::string& db) { Truncate(db, 1); }},
+    {"cut to its header", [](const std::string& db) { Truncate(db, 100); }},
+    {"cut in half", [](const std::string& db) { Truncate(db, fs::file_size(db) / 2); }},
+    {"last page cut off", [](const std::string& db) { Truncate(db, fs::file_size(db) - 4096); }},
+    {"a page overwritten", [](const std::string& db) { Overwrite(db, 3 * 4096, std::string(4096, 'x')); }},
+    {"garbage", [](const std::string& db) { qor::test::WriteFile(db, std::string(4096, 'x')); }},
+    {"a text file", [](const std::string& db) { qor::test::WriteFile(db, "HKCR\\Qor Installer\n"); }},
+    {"a folder",
+     [](const std::string& db) {
+         fs::remove(db);
+         fs::create_directories(db + "/inside");
+     }},
+    {"another program's database",
+     [](const std::string& db) {
+         fs::remove(db);
+         Sqlite(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES ('hello');");
+     }},
+    {"a root key missing", [](const std::string& db) { Sqlite(db, "DELETE FROM reg_keys WHERE id = 2"); }},
+};
+
+std::string Contents(const std::string& path) {
+    return fs::is_regular_file(path) ? qor::test::ReadFile(path) : std::string("(not a file)");
+}
+
+// Every call that needs the store: the read error, never "missing".
+void ExpectEveryCallRaisesTheReadError(const std::string& db) {
+    const std::string expected = "The registry cannot be read (" + db + "): ";
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"KeyExists", [] { Handle()->KeyExists(kApp); }},
+        {"OpenKey", [] { Handle()->OpenKey(kApp, false); }},
+        {"OpenKeyReadOnly", [] { Handle()->OpenKeyReadOnly(kApp); }},
+        {"OpenKey to create", [] { Handle()->OpenKey(kApp, true); }},
+        {"DeleteKey", [] { Handle()->DeleteKey(kApp); }},
+        {"VisitTree", [] { Handle()->VisitTree("", [](const std::string&, const std::vector<qor::TRegValue>&) {}); }},
+        {"transaction",
+         [] {
+             auto handle = Handle();
+             qor::TRegistryTransaction transaction(*handle);
+         }},
+        {"root's values",
+         [] {
+             auto handle = Handle();
+             if (handle->OpenKey("", false)) handle->Values();
+         }},
+        {"root's sub-keys",
+         [] {
+             auto handle = Handle();
+             if (handle->OpenKey("", false)) handle->SubKeys();
+         }},
+        {"value on the root",
+         [] {
+             auto handle = Handle();
+             if (handle->OpenKey("", false)) handle->ValueExists("x");
+         }},
+    };
+    for (const auto& [label, call] : calls) {
+        SCOPED_TRACE(label);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const qor::ERegistryReadError& error) {
+            EXPECT_EQ(error.Message().substr(0, expected.size()), expected);
+            EXPECT_GT(error.Message().size(), expected.size());  // and why
+        }
+    }
+}
+
+TEST_F(RegistryTest, DamagedStoreIsAnErrorNeverAnEmptyRegistry) {
+    for (const DamageCase& c : kDamaged) {
+        SCOPED_TRACE(c.label);
+        qor::test::TempPrefix own;
+        const std::string db = own.Dir() + "/registry.db";
+        MakeRecord(300);
+        ASSERT_GT(fs::file_size(db), 6 * 4096u);
+        c.damage(db);
+        const std::string before = Contents(db);
+
+        ExpectEveryCallRaisesTheReadError(db);
+        EXPECT_TRUE(Contents(db) == before) << "the damaged store was written to";
+    }
+}
+
+TEST_F(RegistryTest, UnreadableStoreIsAnError) {
+    MakeRecord(3);
+    // Root reads every file, so the check runs as nobody in a child process.
+    ASSERT_EQ(chmod(prefix.Dir().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Db().c_str(), 0), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        try {
+            Handle()->KeyExists(kApp);
+            _exit(1);
+        } catch (const qor::ERegistryReadError&) {
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: taken as missing, 2: another error, 3: could not become nobody";
+}
+
+TEST_F(RegistryTest, EmptyFileIsAnEmptyRegistry) {
+    // What a first writer leaves for a moment between making the file and
+    // its tables; the next write makes the store.
+    qor::test::WriteFile(Db(), "");
+    EXPECT_FALSE(Handle()->KeyExists(kApp));
+    ASSERT_TRUE(reg.OpenKey(kApp, true));
+    reg.WriteString("InstallPath", "C:\\App\\");
+    EXPECT_EQ(Sqlite(Db(), "SELECT data FROM reg_values"), "C:\\App\\");
+}
+
+std::vector<std::string> ValueNames(const std::string& key) {
     auto handle = Handle();
-    EXPECT_FALSE(handle->OpenKey(kApp, true));
-    EXPECT_EQ(qor::test::ReadFile(Db()), garbage);
+    return handle->OpenKey(key, false) ? Names(handle->Values()) : std::vector<std::string>{"(no key)"};
+}
+
+TEST_F(RegistryTest, TransactionWritesLandTogetherAtCommit) {
+    {
+        qor::TRegistryTransaction transaction(reg);
+        ASSERT_TRUE(reg.OpenKey(kApp, true));
+        reg.WriteString("SetupType", "Simple");
+        reg.WriteInteger("InstalledFilesCount", 1);
+        // This handle sees its own writes; another sees nothing yet.
+        EXPECT_EQ(reg.ReadInteger("InstalledFilesCount"), 1);
+        EXPECT_FALSE(Handle()->KeyExists(kApps));
+        transaction.Commit();
+    }
+    EXPECT_EQ(ValueNames(kApp), (std::vector<std::string>{"SetupType", "InstalledFilesCount"}));
+    EXPECT_EQ(Sqlite(Db(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(RegistryTest, TransactionWithoutCommitLeavesTheStoreAsItWas) {
+    ASSERT_TRUE(reg.OpenKey(kApp, true));
+    reg.WriteString("Old", "kept");
+    reg.CloseKey();
+    const std::string before = Sqlite(Db(), "SELECT name, data FROM reg_keys LEFT JOIN reg_values USING (id)");
+    try {
+        qor::TRegistryTransaction transaction(reg);
+        ASSERT_TRUE(reg.DeleteKey(kApp));
+        ASSERT_TRUE(reg.OpenKey(kApp + "\\Sub", true));
+        reg.WriteString("New", "lost");
+        throw std::runtime_error("stopped half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Sqlite(Db(), "SELECT name, data FROM reg_keys LEFT JOIN reg_values USING (id)"), before);
+    EXPECT_EQ(ValueNames(kApp), std::vector<std::string>{"Old"});
+    EXPECT_FALSE(Handle()->KeyExists(kApp + "\\Sub"));
+    // The lock is free again.
+    ASSERT_TRUE(Handle()->OpenKey(kApps + "\\Next", true));
+}
+
+TEST_F(RegistryTest, ReplacingARecordInATransactionLeavesNoOldValues) {
+    MakeRecord(10);
+    ASSERT_TRUE(reg.OpenKey(kApp + "\\Leftover", true));
+    {
+        qor::TRegistryTransaction transaction(reg);
+        reg.DeleteKey(kApp);
+        ASSERT_TRUE(reg.OpenKey(kApp, true));
+        reg.WriteInteger("InstalledFilesCount", 1);
+        reg.WriteString("File0", "a.txt");
+        transaction.Commit();
+    }
+    EXPECT_EQ(ValueNames(kApp), (std::vector<std::string>{"InstalledFilesCount", "File0"}));
+    EXPECT_FALSE(Handle()->KeyExists(kApp + "\\Leftover"));
+}
+
+TEST_F(RegistryTest, NestedTransactionsCommitOnlyWithTheOutermost) {
+    {
+        qor::TRegistryTransaction outer(reg);
+        ASSERT_TRUE(reg.OpenKey(kApp, true));
+        reg.WriteString("A", "1");
+        {
+            qor::TRegistryTransaction inner(reg);
+            reg.WriteString("B", "2");
+            inner.Commit();
+        }
+        {
+            qor::TRegistryTransaction dropped(reg);
+            reg.WriteString("C", "3");
+        }
+        EXPECT_FALSE(Handle()->KeyExists(kApp));
+        EXPECT_EQ(Names(reg.Values()), (std::vector<std::string>{"A", "B"}));
+    }
+    EXPECT_FALSE(Handle()->KeyExists(kApp)) << "the outer one was never committed";
+}
+
+TEST_F(RegistryTest, AFailedWriteSpoilsTheTransaction) {
+    ASSERT_TRUE(Handle()->OpenKey(kApp, true));
+    qor::TRegistryTransaction transaction(reg);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kApp));
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(kApp, true));
+    reg.WriteString("Written", "x");
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kApp));
+    EXPECT_EQ(RegistryError([&] { reg.WriteString("Refused", "y"); }), SetError("Refused"));
+    const std::string message = RegistryError([&] { transaction.Commit(); });
+    EXPECT_NE(message.find("The registry cannot be written ("), std::string::npos) << message;
+    EXPECT_EQ(ValueNames(kApp), std::vector<std::string>{}) << "nothing of it may stay";
+}
+
+TEST_F(RegistryTest, TransactionOnAStoreThatCannotBeWrittenRaises) {
+    setenv("QOR_PREFIX", (prefix.Dir() + "/blocker/prefix").c_str(), 1);
+    qor::test::WriteFile(prefix.Dir() + "/blocker", "x");
+    TRegistry blocked;
+    setenv("QOR_PREFIX", prefix.Dir().c_str(), 1);
+    const std::string message = RegistryError([&] { qor::TRegistryTransaction transaction(blocked); });
+    EXPECT_NE(message.find("The registry cannot be written ("), std::string::npos) << message;
+}
+
+// A child replaces the record inside a transaction, says so through the
+// pipe and waits to be killed there.
+[[noreturn]] void ReplaceRecordAndWait(int ready, int files) {
+    try {
+        TRegistry registry;
+        registry.SetRootKey(qor::HKEY_CLASSES_ROOT);
+        qor::TRegistryTransaction transaction(registry);
+        registry.DeleteKey(kApp);
+        if (!registry.OpenKey(kApp, true)) _exit(2);
+        registry.WriteInteger("InstalledFilesCount", files);
+        // Large enough to spill from SQLite's cache to the disk.
+        for (int i = 0; i < files; ++i) registry.WriteString("File" + std::to_string(i), std::string(4000, 'n'));
+        if (write(ready, "w", 1) != 1) _exit(3);
+        for (;;) pause();
+    } catch (...) {
+        _exit(4);
+    }
+}
+
+TEST_F(RegistryTest, KilledMidTransactionLeavesTheOldRecordWhole) {
+    constexpr int kOldFiles = 10;
+    constexpr int kNewFiles = 3001;
+    MakeRecord(kOldFiles);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        close(ready[0]);
+        ReplaceRecordAndWait(ready[1], kNewFiles);
+    }
+    close(ready[1]);
+    char note = 0;
+    const bool written = read(ready[0], &note, 1) == 1;
+    close(ready[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(written) << "the child stopped before writing, status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Much of the new record had reached the disk, uncommitted.
+    ASSERT_TRUE(fs::exists(Db() + "-wal"));
+    EXPECT_GT(fs::file_size(Db() + "-wal"), 2u << 20);
+
+    auto check = Handle();
+    ASSERT_TRUE(check->OpenKey(kApp, false));
+    EXPECT_EQ(check->ReadInteger("InstalledFilesCount"), kOldFiles);
+    EXPECT_EQ(check->Values().size(), std::size_t{kOldFiles + 1});
+    EXPECT_EQ(check->ReadString("File9"), std::string(100, 'f'));
+    EXPECT_EQ(Sqlite(Db(), "PRAGMA integrity_check"), "ok");
+    // Nothing holds the lock now.
+    ASSERT_TRUE(check->OpenKey(kApp, true));
+    check->WriteInteger("InstalledFilesCount", 0);
+}
+
+TEST_F(RegistryTest, VisitTreeGivesParentsFirstInTheOrderMade) {
+    ASSERT_TRUE(reg.OpenKey(kApps + "\\B\\Inner", true));
+    reg.WriteString("v", "1");
+    ASSERT_TRUE(reg.OpenKey(kApps + "\\A", true));
+    reg.WriteInteger("n", 7);
+    ASSERT_TRUE(reg.OpenKey(kApps + "\\B\\Second", true));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(reg.VisitTree("QOR INSTALLER", [&](const std::string& path, const std::vector<qor::TRegValue>& values) {
+        seen.push_back(path);
+        for (const qor::TRegValue& value : values) seen.push_back("  " + value.Name);
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Qor Installer", "Qor Installer\\Installed Apps",
+                                              "Qor Installer\\Installed Apps\\B",
+                                              "Qor Installer\\Installed Apps\\B\\Inner", "  v",
+                                              "Qor Installer\\Installed Apps\\B\\Second",
+                                              "Qor Installer\\Installed Apps\\A", "  n"}));
+    EXPECT_EQ(reg.CurrentPath(), kApps + "\\B\\Second") << "the open key stays";
+    EXPECT_FALSE(reg.VisitTree("Missing", [](const std::string&, const std::vector<qor::TRegValue>&) {}));
+}
+
+TEST_F(RegistryTest, VisitTreeWalksAVeryDeepKey) {
+    constexpr int kDepth = 5000;
+    ASSERT_TRUE(reg.OpenKey("Deep", true));
+    // Made in one statement: through OpenKey every level would walk down
+    // from the root again.
+    Sqlite(Db(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                     std::to_string(kDepth) + "), base(b) AS (SELECT max(id) FROM reg_keys) "
+                     "INSERT INTO reg_keys(id, parent, name, folded) SELECT b + i, b + i - 1, 'L' || i, 'l' || i FROM n, base");
+    std::string path = "Deep";
+    for (int level = 1; level <= kDepth; ++level) path += "\\L" + std::to_string(level);
+    ASSERT_TRUE(reg.OpenKey(path, false));
+    reg.WriteInteger("bottom", kDepth);
+    int keys = 0;
+    std::string last;
+    ASSERT_TRUE(Handle()->VisitTree("deep", [&](const std::string& at, const std::vector<qor::TRegValue>& values) {
+        ++keys;
+        last = at;
+        if (!values.empty()) {
+            EXPECT_EQ(values[0].Integer, kDepth);
+        }
+    }));
+    EXPECT_EQ(keys, kDepth + 1);
+    EXPECT_EQ(last, path);
 }
 
 // One child process: opens the shared key (both race to make it) and writes
