@@ -1,5 +1,7 @@
 #include "sfx/XPButtonPaint.h"
 
+#include "controls/ButtonLayout.h"
+
 namespace qor {
 
 namespace {
@@ -55,30 +57,16 @@ void PaintFace(TCanvas& canvas, const OutlineEdges& e, TColor top, const TXPGrad
     HorizontalLine(canvas, e.left + kCornerCut, e.right - 1, e.bottom - 1);
 }
 
-struct Size {
-    int width, height;
-};
-
 enum class GlyphPlace { None, Left, Top };
 
-struct ContentPlace {
-    TPoint glyph;
-    TPoint caption;
-};
-
 // shift is 1 while pressed: caption and glyph move one pixel right and down.
-ContentPlace PlaceContent(Size button, Size text, Size glyph, GlyphPlace where, int shift) {
-    const int cx = shift + button.width / 2, cy = shift + button.height / 2;
+TGlyphCaption PlaceContent(TExtent button, TExtent text, TExtent glyph, GlyphPlace where, int shift) {
     switch (where) {
-        case GlyphPlace::Left:
-            return {{cx - text.width / 2 - glyph.width / 2, cy - glyph.height / 2},
-                    {cx - text.width / 2 + glyph.width / 2 + kGlyphGap, cy - text.height / 2}};
-        case GlyphPlace::Top:
-            return {{cx - glyph.width / 2, cy - text.height / 2 - glyph.height / 2},
-                    {cx - text.width / 2, cy - text.height / 2 + glyph.height / 2 + kGlyphGap}};
+        case GlyphPlace::Left: return GlyphLeftOfCaption(button, text, glyph, 0, kGlyphGap, shift);
+        case GlyphPlace::Top: return GlyphAboveCaption(button, text, glyph, kGlyphGap, shift);
         case GlyphPlace::None: break;
     }
-    return {{}, {cx - text.width / 2, cy - text.height / 2}};
+    return {{}, CentredIn(button, text, shift)};
 }
 
 }  // namespace
@@ -162,7 +150,7 @@ TColor TXPButtonBase::OutlineColor() const {
 
 void TXPButtonBase::Paint() {
     TCanvas& canvas = Canvas();
-    canvas.Brush.Style = bsSolid;  // the caption of the last paint left it clear
+    canvas.Brush.Style = bsSolid;  // the caption leaves it clear
     canvas.Brush.Color = Color();
     canvas.FillRect(ClientRect());
     if (!frameHidden_) PaintFrame(canvas);
@@ -189,19 +177,19 @@ void TXPButtonBase::PaintFrame(TCanvas& canvas) const {
 void TXPButtonBase::PaintCaptionAndGlyph(TCanvas& canvas) const {
     canvas.Font = pressed_ ? pressedFont_ : Font();
     const std::string& caption = Caption();
-    const Size text{canvas.TextWidth(caption), canvas.TextHeight(caption)};
+    const TExtent text{canvas.TextWidth(caption), canvas.TextHeight(caption)};
     const GlyphPlace where = glyph_.Empty()                ? GlyphPlace::None
                              : layout_ == glyphTopLayout_ ? GlyphPlace::Top
                                                           : GlyphPlace::Left;
-    const ContentPlace place =
+    const TGlyphCaption place =
         PlaceContent({Width(), Height()}, text, {glyph_.Width(), glyph_.Height()}, where, pressed_ ? 1 : 0);
     if (where != GlyphPlace::None) {
         // ANDed into the face: white glyph pixels leave it as it is.
         canvas.CopyMode = SRCAND;
-        canvas.Draw(place.glyph.X, place.glyph.Y, glyph_);
+        canvas.Draw(place.Glyph.X, place.Glyph.Y, glyph_);
     }
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(place.caption.X, place.caption.Y, caption);
+    canvas.TextOut(place.Caption.X, place.Caption.Y, caption);
 }
 
 }  // namespace qor

@@ -7,7 +7,7 @@ namespace qor {
 namespace {
 
 // The classic (Windows 2000 standard) scheme.
-constexpr std::array<TColor, 25> kSystemColors = {
+constexpr std::array<TColor, 29> kSystemColors = {
     RGB(212, 208, 200),  // scroll bar
     RGB(58, 110, 165),   // desktop
     RGB(10, 36, 106),    // active caption
@@ -33,6 +33,10 @@ constexpr std::array<TColor, 25> kSystemColors = {
     RGB(212, 208, 200),  // 3D light
     RGB(0, 0, 0),        // info text
     RGB(255, 255, 225),  // info background
+    RGB(0, 0, 0),        // (no colour of its own)
+    RGB(0, 0, 128),      // hot light
+    RGB(166, 202, 240),  // gradient active caption
+    RGB(192, 192, 192),  // gradient inactive caption
 };
 
 }  // namespace
