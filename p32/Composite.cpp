@@ -1,7 +1,6 @@
 #include "p32/Composite.h"
 
 #include <algorithm>
-#include <array>
 
 namespace qor {
 
@@ -12,22 +11,18 @@ namespace {
 // rule is then integer arithmetic, out = bg + floor((fg − bg) · k / 2^31),
 // with k split at bit 16 so that every product fits 32 bits:
 // floor(d·k / 2^31) = floor((d·hi + floor(d·lo / 2^16)) / 2^15).
+// hi and lo come straight from x: x · 2^15 is exact, its integer part is hi,
+// and its fraction times 2^16 is lo, both exact in single precision.
 struct Weight {
-    std::int32_t Hi = 0;
-    std::int32_t Lo = 0;
+    std::int32_t Hi;
+    std::int32_t Lo;
 };
 
-std::array<Weight, 256> MakeWeights() {
-    std::array<Weight, 256> weights;
-    for (int a = 0; a < 256; ++a) {
-        const float x = float(a) / 255.0f;
-        const auto k = std::int64_t(double(x) * 2147483648.0);  // exact: a power-of-two scaling
-        weights[std::size_t(a)] = {std::int32_t(k >> 16), std::int32_t(k & 0xffff)};
-    }
-    return weights;
+inline Weight WeightOf(std::uint32_t a) {
+    const float scaled = float(int(a)) / 255.0f * 32768.0f;
+    const auto hi = std::int32_t(scaled);
+    return {hi, std::int32_t((scaled - float(hi)) * 65536.0f)};
 }
-
-const std::array<Weight, 256> kWeights = MakeWeights();
 
 inline std::uint32_t Blend(std::uint32_t bg, std::uint32_t fg, Weight w) {
     const int d = int(fg) - int(bg);
@@ -37,12 +32,17 @@ inline std::uint32_t Blend(std::uint32_t bg, std::uint32_t fg, Weight w) {
 }  // namespace
 
 std::uint8_t BlendChannel(int bg, int fg, int a) {
-    return std::uint8_t(Blend(std::uint32_t(bg), std::uint32_t(fg), kWeights[std::size_t(a & 0xff)]));
+    return std::uint8_t(Blend(std::uint32_t(bg), std::uint32_t(fg), WeightOf(std::uint32_t(a & 0xff))));
 }
 
+// Written so that the compiler vectorises it; on x86-64 a second copy for
+// AVX2 is picked at load time where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 void CompositeRow(std::uint32_t* target, const std::uint32_t* colour, const std::uint32_t* alpha, int count) {
     for (int i = 0; i < count; ++i) {
-        const Weight w = kWeights[(alpha[i] >> 16) & 0xff];
+        const Weight w = WeightOf((alpha[i] >> 16) & 0xff);
         const std::uint32_t fg = colour[i], bg = target[i];
         const std::uint32_t r = Blend((bg >> 16) & 0xff, (fg >> 16) & 0xff, w);
         const std::uint32_t g = Blend((bg >> 8) & 0xff, (fg >> 8) & 0xff, w);
