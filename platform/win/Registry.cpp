@@ -239,8 +239,9 @@ bool FileExists(const std::string& path) {
     constexpr std::string_view magic{"SQLite format 3\0", 16};
     std::string start(magic.size(), '\0');
     std::ifstream in(path, std::ios::binary);
+    if (!in) throw StoreError{"cannot open the file"};
     if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != magic)
-        throw StoreError{in ? "not a database" : "cannot read the file"};
+        throw StoreError{"not a database"};
     return true;
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,15 +262,95 @@ TEST_F(QorRegTest, ImportWantsTheHeaderFirst) {
 }
 
 TEST_F(QorRegTest, ImportIntoAnUnwritableStoreFailsWithTheRegistryError) {
-    fs::create_directories(Db());  // not a file, so not writable even by root
-    Result result = Import(kHeader + "[HKEY_CLASSES_ROOT]\n\"InstallPath\"=\"C:\\\\\"\n");
+    // A prefix below a plain file cannot be made, even by root.
+    const std::string file = File("in.reg", kHeader + "[HKEY_CLASSES_ROOT]\n\"InstallPath\"=\"C:\\\\\"\n");
+    qor::test::WriteFile(prefix.Dir() + "/blocker", "x");
+    const Result result = Shell("QOR_PREFIX=" + ShellQuoted(prefix.Dir() + "/blocker/prefix") + " " +
+                                Command(QOR_REG_BIN, {"import", file}));
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("line 4: Failed to set data for 'InstallPath'"), std::string::npos) << result.err;
-
-    result = Import(kHeader + "[HKCR\\Qor Installer]\n");
-    EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("line 3: cannot create key HKEY_CLASSES_ROOT\\Qor Installer"), std::string::npos)
+    EXPECT_NE(result.err.find("qor-reg: The registry cannot be written (" + prefix.Dir() + "/blocker/prefix/registry.db)"),
+              std::string::npos)
         << result.err;
+}
+
+// What each command does with a store it cannot read: says so, exits 1,
+// prints no export and leaves the file as it was.
+TEST_F(QorRegTest, DamagedStoreIsReportedByEveryCommand) {
+    struct Damage {
+        const char* label;
+        std::function<void(const std::string& db)> apply;
+    };
+    const Damage damages[] = {
+        {"cut short", [](const std::string& db) { fs::resize_file(db, fs::file_size(db) / 2); }},
+        {"garbage", [](const std::string& db) { qor::test::WriteFile(db, std::string(8192, '\x5a')); }},
+        {"a folder",
+         [](const std::string& db) {
+             fs::remove(db);
+             fs::create_directories(db);
+         }},
+    };
+    const std::string file = File("in.reg", kHeader + "[" + kAppsFull + "\\New]\n");
+    const std::vector<std::vector<std::string>> commands = {
+        {"export"}, {"export", kAppsFull}, {"import", file}, {"delete", kAppsFull + "\\App"}};
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.label);
+        fs::remove_all(Db());
+        {
+            TRegistry registry;
+            for (int i = 0; i < 200; ++i)
+                OpenClasses(registry, kApps + "\\App").WriteString("File" + std::to_string(i), std::string(100, 'f'));
+        }
+        damage.apply(Db());
+        const bool isFile = fs::is_regular_file(Db());
+        const std::string before = isFile ? qor::test::ReadFile(Db()) : "";
+        for (const std::vector<std::string>& args : commands) {
+            SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+            const Result result = Reg(args);
+            EXPECT_EQ(result.code, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err.rfind("qor-reg: The registry cannot be read (" + Db() + "): ", 0), 0u) << result.err;
+        }
+        EXPECT_TRUE(!isFile || qor::test::ReadFile(Db()) == before) << "the damaged store was changed";
+    }
+}
+
+// The import is killed while it writes a large file: none of it may stay.
+TEST_F(QorRegTest, ImportKilledHalfWayLeavesNothing) {
+    {
+        TRegistry registry;
+        OpenClasses(registry, kApps + "\\Before").WriteString("Kept", "yes");
+    }
+    std::string text = kHeader;
+    for (int key = 0; key < 200; ++key) {
+        text += "[" + kAppsFull + "\\Big\\K" + std::to_string(key) + "]\n";
+        for (int i = 0; i < 200; ++i) text += "\"V" + std::to_string(i) + "\"=\"" + std::string(300, 'v') + "\"\n";
+    }
+    const std::string file = File("big.reg", text);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        execl(QOR_REG_BIN, QOR_REG_BIN, "import", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Killed once a good part of the import has reached the disk.
+    const std::string wal = Db() + "-wal";
+    std::error_code error;
+    int status = 0;
+    bool exited = false;
+    while (!(exited = waitpid(child, &status, WNOHANG) == child) && fs::file_size(wal, error) < (4u << 20))
+        usleep(2000);
+    ASSERT_FALSE(exited) << "the import ended before it could be killed, status " << status;
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    TRegistry check;
+    check.SetRootKey(qor::HKEY_CLASSES_ROOT);
+    EXPECT_FALSE(check.KeyExists(kApps + "\\Big"));
+    ASSERT_TRUE(check.OpenKey(kApps + "\\Before", false));
+    EXPECT_EQ(check.ReadString("Kept"), "yes");
+    const Result integrity = Shell(Command("sqlite3", {Db(), "PRAGMA integrity_check"}));
+    EXPECT_EQ(integrity.out, "ok\n") << integrity.err;
 }
 
 TEST_F(QorRegTest, DeleteRemovesTheKeyWithItsSubKeysOnly) {

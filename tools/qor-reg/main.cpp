@@ -14,6 +14,7 @@
 
 #include "platform/win/Exceptions.h"
 #include "platform/win/Registry.h"
+#include "tools/qor-reg/RegFile.h"
 
 namespace qor {
 namespace {
@@ -22,9 +23,6 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16Bom = "\xFF\xFE";
 constexpr HKEY kAllRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
 
 constexpr const char* kHelp =
@@ -39,7 +37,8 @@ constexpr const char* kHelp =
     "  export  print KEY and everything below it, or the whole registry,\n"
     "          as \"Windows Registry Editor Version 5.00\" text\n"
     "  import  merge such text (UTF-8) into the registry; [-KEY] deletes a key,\n"
-    "          \"name\"=- deletes a value; nothing is changed if a line is bad\n"
+    "          \"name\"=- deletes a value; the whole file is applied in one\n"
+    "          transaction: nothing is changed if a line is bad or it stops\n"
     "  delete  delete KEY with all its sub-keys and values\n"
     "\n"
     "KEY is a full path, e.g. \"HKEY_CLASSES_ROOT\\Qor Installer\\Installed Apps\".\n"
@@ -63,65 +62,25 @@ int Failed(const std::string& message) {
     return kFailed;
 }
 
-struct KeyName {
-    HKEY root = HKEY_CLASSES_ROOT;
-    std::string path;  // below the root
-};
-
-std::optional<KeyName> ParseKeyName(std::string_view text) {
-    const std::size_t slash = text.find('\\');
-    KeyName key;
-    if (!RootKeyFromName(std::string(text.substr(0, slash)), key.root)) return std::nullopt;
-    if (slash != std::string_view::npos) key.path = text.substr(slash + 1);
-    return key;
-}
-
-bool IsRoot(const KeyName& key) { return key.path.find_first_not_of('\\') == std::string::npos; }
-
-std::string FullName(HKEY root, const std::string& path) {
-    return path.empty() ? RootKeyName(root) : RootKeyName(root) + '\\' + path;
-}
-
-// --- export ---------------------------------------------------------------
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
-std::string ValueLine(const TRegValue& value) {
-    const std::string name = value.Name.empty() ? "@" : Quote(value.Name);
-    if (value.Type == rdString) return name + '=' + Quote(value.String);
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<std::uint32_t>(value.Integer));
-    return name + "=dword:" + digits;
-}
-
 // The text has one entry per line and no way to escape a line break.
 void CheckExportable(const std::string& text, const std::string& key) {
     if (text.find_first_of("\r\n") != std::string::npos)
         throw Failure("cannot export [" + key + "]: a name or string there holds a line break");
 }
 
-void ExportKey(TRegistry& registry, HKEY root, const std::string& path, std::ostream& out) {
+// False when the key is missing.
+bool ExportTree(TRegistry& registry, HKEY root, const std::string& path, std::ostream& out) {
     registry.SetRootKey(root);
-    if (!registry.OpenKeyReadOnly(path)) return;  // deleted meanwhile
-    const std::string base = registry.CurrentPath();
-    const std::string name = FullName(root, base);
-    const std::vector<std::string> subKeys = registry.SubKeys();
-    CheckExportable(name, name);
-    out << '[' << name << "]\n";
-    for (const TRegValue& value : registry.Values()) {
-        CheckExportable(value.Name + value.String, name);
-        out << ValueLine(value) << '\n';
-    }
-    out << '\n';
-    for (const std::string& sub : subKeys)
-        ExportKey(registry, root, base.empty() ? sub : base + '\\' + sub, out);
+    return registry.VisitTree(path, [&](const std::string& at, const std::vector<TRegValue>& values) {
+        const std::string name = FullName(root, at);
+        CheckExportable(name, name);
+        out << '[' << name << "]\n";
+        for (const TRegValue& value : values) {
+            CheckExportable(value.Name + value.String, name);
+            out << ValueLine(value) << '\n';
+        }
+        out << '\n';
+    });
 }
 
 bool HasContent(TRegistry& registry, HKEY root) {
@@ -133,19 +92,14 @@ int Export(const std::optional<std::string>& keyText) {
     const std::optional<KeyName> key = keyText ? ParseKeyName(*keyText) : std::nullopt;
     if (keyText && !key) return UsageError("unknown root key in '" + *keyText + "'");
     TRegistry registry;
-    if (key) {
-        registry.SetRootKey(key->root);
-        if (!registry.KeyExists(key->path)) return Failed("no such key: " + *keyText);
-    }
     // Built whole first, so a failure prints no half export.
     std::ostringstream text;
-    text << kHeader << "\n\n";
+    text << kRegFileHeader << "\n\n";
     try {
-        if (key)
-            ExportKey(registry, key->root, key->path, text);
-        else
+        if (key && !ExportTree(registry, key->root, key->path, text)) return Failed("no such key: " + *keyText);
+        if (!key)
             for (HKEY root : kAllRoots)
-                if (HasContent(registry, root)) ExportKey(registry, root, "", text);
+                if (HasContent(registry, root)) ExportTree(registry, root, "", text);
     } catch (const Failure& failure) {
         return Failed(failure.what());
     }
@@ -155,163 +109,26 @@ int Export(const std::optional<std::string>& keyText) {
 
 // --- import ---------------------------------------------------------------
 
-struct Operation {
-    enum class Kind { CreateKey, DeleteKey, SetValue, DeleteValue };
-    Kind kind = Kind::CreateKey;
-    int line = 0;
-    KeyName key;      // CreateKey, DeleteKey
-    TRegValue value;  // SetValue; DeleteValue uses only the name
-};
-
-// A bad line, with what is wrong with it.
-struct ParseError {
-    std::string message;
-};
-
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// pos is at the opening quote and ends after the closing one. regedit
-// escapes only the backslash and the quote.
-std::string ReadQuoted(std::string_view line, std::size_t& pos) {
-    std::string text;
-    for (++pos; pos < line.size(); ++pos) {
-        if (line[pos] == '"') {
-            ++pos;
-            return text;
-        }
-        if (line[pos] == '\\' && (++pos == line.size() || (line[pos] != '\\' && line[pos] != '"')))
-            throw ParseError{"unknown escape in a quoted string (only \\\\ and \\\" are allowed)"};
-        text += line[pos];
-    }
-    throw ParseError{"missing closing quote"};
-}
-
-std::int32_t ParseDword(std::string_view digits) {
-    constexpr std::string_view hex = "0123456789abcdefABCDEF";
-    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of(hex) != std::string_view::npos)
-        throw ParseError{"bad dword: 1 to 8 hexadecimal digits expected"};
-    return static_cast<std::int32_t>(std::stoul(std::string(digits), nullptr, 16));
-}
-
-Operation ParseKeyLine(std::string_view line) {
-    if (line.back() != ']') throw ParseError{"missing ']' at the end of the key"};
-    std::string_view inner = line.substr(1, line.size() - 2);
-    const bool deletion = !inner.empty() && inner[0] == '-';
-    if (deletion) inner.remove_prefix(1);
-    const std::optional<KeyName> key = ParseKeyName(inner);
-    if (!key) throw ParseError{"unknown root key in '" + std::string(inner) + "'"};
-    if (deletion && IsRoot(*key)) throw ParseError{"a root key cannot be deleted"};
-    Operation operation;
-    operation.kind = deletion ? Operation::Kind::DeleteKey : Operation::Kind::CreateKey;
-    operation.key = *key;
-    return operation;
-}
-
-void ParseData(std::string_view data, Operation& operation) {
-    constexpr std::string_view dword = "dword:";
-    operation.kind = Operation::Kind::SetValue;
-    if (data == "-") {
-        operation.kind = Operation::Kind::DeleteValue;
-    } else if (data.starts_with('"')) {
-        std::size_t pos = 0;
-        operation.value.String = ReadQuoted(data, pos);
-        if (pos != data.size()) throw ParseError{"unexpected text after the closing quote"};
-    } else if (data.starts_with(dword)) {
-        operation.value.Type = rdInteger;
-        operation.value.Integer = ParseDword(data.substr(dword.size()));
-    } else {
-        throw ParseError{"unsupported value: only \"strings\", dword:hex and - are known"};
-    }
-}
-
-Operation ParseValueLine(std::string_view line) {
-    Operation operation;
-    std::size_t pos = 1;
-    if (line[0] == '"') {
-        pos = 0;
-        operation.value.Name = ReadQuoted(line, pos);
-    }
-    if (pos >= line.size() || line[pos] != '=') throw ParseError{"'=' expected after the value name"};
-    ParseData(line.substr(pos + 1), operation);
-    return operation;
-}
-
-struct Script {
-    std::vector<Operation> operations;
-    std::vector<std::string> errors;
-};
-
-void CheckHeader(std::string_view first) {
-    if (first.starts_with(kUtf16Bom)) throw ParseError{"UTF-16 text; save the file as UTF-8"};
-    if (first.starts_with(kUtf8Bom)) first.remove_prefix(kUtf8Bom.size());
-    if (Trim(first) != kHeader)
-        throw ParseError{"not a registry file: the first line must be \"" + std::string(kHeader) + "\""};
-}
-
-// Parses everything before anything is applied, so a bad file changes nothing.
-Script Parse(std::istream& in) {
-    Script script;
-    std::string raw;
-    int number = 0;
-    bool inKey = false;
-    auto fail = [&](const std::string& message) {
-        script.errors.push_back("line " + std::to_string(number) + ": " + message);
-    };
-    while (std::getline(in, raw)) {
-        ++number;
-        const std::string_view line = Trim(raw);
-        try {
-            if (number == 1) {
-                CheckHeader(raw);
-                continue;
-            }
-            if (line.empty() || line[0] == ';') continue;
-            if (line[0] == '[') {
-                // A bad key line still opens a section, so its values add no errors.
-                inKey = true;
-                script.operations.push_back(ParseKeyLine(line));
-                inKey = script.operations.back().kind == Operation::Kind::CreateKey;
-            } else if (line[0] == '"' || line[0] == '@') {
-                if (!inKey) throw ParseError{"value outside a key"};
-                script.operations.push_back(ParseValueLine(line));
-            } else {
-                throw ParseError{"neither a [key] nor a \"value\" line"};
-            }
-            script.operations.back().line = number;
-        } catch (const ParseError& error) {
-            fail(error.message);
-            if (number == 1) return script;
-        }
-    }
-    if (number == 0) script.errors.push_back("empty file, not a registry file");
-    return script;
-}
-
-void ApplyOne(TRegistry& registry, const Operation& operation) {
+void ApplyOne(TRegistry& registry, const RegOperation& operation) {
     const std::string& path = operation.key.path;
     switch (operation.kind) {
-    case Operation::Kind::CreateKey:
+    case RegOperation::Kind::CreateKey:
         registry.SetRootKey(operation.key.root);
         if (!registry.OpenKey(path, true))
             throw Failure("cannot create key " + FullName(operation.key.root, path));
         return;
-    case Operation::Kind::DeleteKey:
+    case RegOperation::Kind::DeleteKey:
         registry.SetRootKey(operation.key.root);
         if (registry.KeyExists(path) && !registry.DeleteKey(path))
             throw Failure("cannot delete key " + FullName(operation.key.root, path));
         return;
-    case Operation::Kind::SetValue:
+    case RegOperation::Kind::SetValue:
         if (operation.value.Type == rdInteger)
             registry.WriteInteger(operation.value.Name, operation.value.Integer);
         else
             registry.WriteString(operation.value.Name, operation.value.String);
         return;
-    case Operation::Kind::DeleteValue:
+    case RegOperation::Kind::DeleteValue:
         if (registry.ValueExists(operation.value.Name) && !registry.DeleteValue(operation.value.Name))
             throw Failure("cannot delete value '" + operation.value.Name + "'");
         return;
@@ -321,17 +138,21 @@ void ApplyOne(TRegistry& registry, const Operation& operation) {
 int Import(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return Failed("cannot read " + file);
-    const Script script = Parse(in);
+    const RegScript script = ParseRegFile(in);
     for (const std::string& error : script.errors) std::cerr << "qor-reg: " << file << ": " << error << '\n';
     if (!script.errors.empty()) return kFailed;
     TRegistry registry;
-    for (const Operation& operation : script.operations) {
+    // All or nothing: a failure, a kill or a crash half-way leaves the
+    // registry as it was.
+    TRegistryTransaction transaction(registry);
+    for (const RegOperation& operation : script.operations) {
         try {
             ApplyOne(registry, operation);
         } catch (const std::exception& error) {
             return Failed(file + ": line " + std::to_string(operation.line) + ": " + error.what());
         }
     }
+    transaction.Commit();
     return kOk;
 }
 
@@ -348,8 +169,7 @@ int Delete(const std::string& keyText) {
     return kOk;
 }
 
-int Run(const std::vector<std::string>& args) {
-    if (args.empty()) return UsageError("a command is needed");
+int RunCommand(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         std::cout << kHelp;
@@ -362,6 +182,16 @@ int Run(const std::vector<std::string>& args) {
     if (command == "export" || command == "import" || command == "delete")
         return UsageError("wrong number of arguments for '" + command + "'");
     return UsageError("unknown command '" + command + "'");
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty()) return UsageError("a command is needed");
+    try {
+        return RunCommand(args);
+    } catch (const ERegistryException& error) {
+        // A store that cannot be read or written.
+        return Failed(error.Message());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Finding and starting the packer. kompa looks for it beside itself
+// ("upx.exe", then "upx"), then as "upx" on the search path. It is started
+// with an argument list (never through a shell) in kompa's own folder, and
+// not waited for.
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class TComponent;
+
+// The files beside kompa that may be the packer, in the order they are tried.
+std::vector<std::string> PackerCandidates(const std::string& programFolder);
+// The packer's path, or empty when there is none.
+std::string FindPacker(const std::string& programFolder);
+// Where FindPacker looked, for the user.
+std::string PackerSearchPlaces(const std::string& programFolder);
+
+struct TPackerLaunch {
+    std::string Program;
+    std::vector<std::string> Arguments;
+    std::string WorkingFolder;
+};
+
+// Starts the packer. With a console, a window owned by owner shows its output
+// as it comes and its exit status at the end; without, it runs on its own.
+// False when it could not be started.
+bool LaunchPacker(const TPackerLaunch& launch, bool showConsole, TComponent* owner);
+
+}  // namespace qor
