@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/HostWidget.h"
 #include "platform/ui/WinControl.h"
 
@@ -29,6 +30,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
     ForgetMouseControl(this);
+    ForgetAccessible(this);
     if (parent_) parent_->RemoveControl(this);
 }
 
@@ -41,8 +43,13 @@ void TControl::SetParent(TWinControl* parent) {
     parent_ = parent;
     if (parent_) {
         parent_->InsertControl(this);
+        TellHost();
         Changed();
     }
+}
+
+void TControl::TellHost() {
+    if (parent_ && parent_->host_) parent_->host_->ChildChanged(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -63,6 +70,7 @@ void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     if (parent_) parent_->InvalidateArea(bounds_);
+    TellHost();
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -70,6 +78,7 @@ void TControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Perform(CM_ENABLEDCHANGED);
     Invalidate();
+    TellHost();
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -141,6 +150,10 @@ void TControl::Click() {
     if (OnClick) OnClick(this);
 }
 
+void TControl::KeyDown(unsigned& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) { SetParentColor(true); }
 
 TCanvas& TGraphicControl::Canvas() {
@@ -163,6 +176,39 @@ void TGraphicControl::Repaint() {
     if (!parent || !parent->host_ || !Showing()) return;
     parent->RepaintChild(this);
     parent->host_->ShowArea(QRect(Left(), Top(), Width(), Height()));
+}
+
+void TGraphicControl::SetTabStop(bool value) {
+    if (value == tabStop_) return;
+    tabStop_ = value;
+    TellHost();
+}
+
+bool TGraphicControl::CanFocus() const {
+    if (!tabStop_) return false;
+    for (const TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
+bool TGraphicControl::Focused() const {
+    const TWinControl* parent = Parent();
+    return parent && parent->host_ && parent->host_->hasFocus() && parent->host_->FocusedControl() == this;
+}
+
+void TGraphicControl::SetFocus() {
+    TWinControl* parent = Parent();
+    if (parent && parent->host_ && CanFocus()) parent->host_->FocusControl(this);
+}
+
+void TGraphicControl::KeyDown(unsigned& key, TShiftState shift) {
+    const bool plain = !(shift & (ssAlt | ssCtrl));
+    if (plain && (key == VK_SPACE || key == VK_RETURN) && CanFocus()) {
+        key = 0;
+        Press();
+        return;
+    }
+    TControl::KeyDown(key, shift);
 }
 
 }  // namespace qor

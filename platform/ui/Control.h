@@ -67,6 +67,38 @@ struct TMessage {
     std::intptr_t Result = 0;
 };
 
+// Key codes as the old library numbered them; letters and digits are their
+// upper-case characters.
+enum TVirtualKey : unsigned {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+    VK_F12 = 0x7B,
+};
+// A key handler sets key to 0 when it used the key.
+using TKeyEvent = std::function<void(TObject* sender, unsigned& key, TShiftState shift)>;
+
+// How a control that works as a button stands, for assistive technology.
+struct TPressState {
+    bool Button = false;     // pressing it does something
+    bool Pressed = false;    // held down at this moment
+    bool Checkable = false;  // it latches down
+    bool Checked = false;    // latched down now
+};
+
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
@@ -127,6 +159,9 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    // Keys the focused control left unused, offered to it and then to each
+    // parent up to the form.
+    TKeyEvent OnKeyDown;
 
     // Asks for a repaint later: the area is drawn again from the parent's
     // background up.
@@ -148,6 +183,16 @@ public:
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void Click();
+    // A press that does not come from the mouse: a key on the focused control
+    // or the press action of assistive technology. The library's click by
+    // default; a control that clicks from its own mouse release says so here.
+    virtual void Press() { Click(); }
+    // A key while the control or a child of it has the keyboard focus; key
+    // becomes 0 when used. By default OnKeyDown.
+    virtual void KeyDown(unsigned& key, TShiftState shift);
+    // What assistive technology is told about the control as a button. By
+    // default a control is a button when clicking it does something.
+    virtual TPressState PressState() const { return {bool(OnClick)}; }
 
     virtual bool IsWindowed() const { return false; }
     TPoint ClientToParent(TPoint p) const { return {p.X + Left(), p.Y + Top()}; }
@@ -155,6 +200,9 @@ public:
 protected:
     // A change of what the control looks like through its inherited settings.
     virtual void Changed() { Invalidate(); }
+    // The parent's host keeps its keyboard focus and what assistive
+    // technology sees in step with the control.
+    void TellHost();
     friend class TWinControl;
     TRect bounds_;
 
@@ -185,8 +233,20 @@ public:
     virtual void Paint() {}
     void Repaint() override;
 
+    // A program makes a windowless control reachable by Tab with this; its
+    // parent then takes the keyboard for it and draws the focus mark over it.
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value);
+    // Tab-stop, visible along its parents and enabled.
+    bool CanFocus() const;
+    bool Focused() const;
+    void SetFocus();
+    // Space and Return press a focused control.
+    void KeyDown(unsigned& key, TShiftState shift) override;
+
 private:
     friend class TWinControl;
+    bool tabStop_ = false;
     TCanvas canvas_;
     // Set while the parent paints the control: Canvas() keeps the parent's clip.
     bool painting_ = false;

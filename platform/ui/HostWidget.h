@@ -1,7 +1,10 @@
 #pragma once
 // The window of a host control: keeps the back buffer the windowless children
 // are painted into, routes mouse input to them, and produces the pointer
-// enter/leave notifications.
+// enter/leave notifications. It also keeps the keyboard for its tab-stop
+// windowless children: which one has the focus, Tab between them, the keys,
+// and the focus mark drawn over the focused one on screen (never into the
+// buffer, so a control's own pixels stay what it painted).
 
 #include <QImage>
 #include <QWidget>
@@ -11,6 +14,7 @@
 namespace qor {
 
 class TWinControl;
+class TGraphicControl;
 
 class HostWidget : public QWidget {
 public:
@@ -24,8 +28,18 @@ public:
     // The buffer was drawn on directly: show it as it is.
     void ShowArea(const QRect& area);
     void Forget(TControl* control);
+    TWinControl* Control() const { return control_; }
+
+    // The windowless child that has the keyboard while this host has the
+    // focus, or nullptr.
+    TGraphicControl* FocusedControl() const { return focused_; }
+    // Gives the keyboard focus to a child that can take it.
+    void FocusControl(TGraphicControl* control);
+    // A child came, was shown, hidden, enabled, disabled or made a tab stop.
+    void ChildChanged(TControl* control);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -35,6 +49,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Render();
@@ -43,6 +61,16 @@ private:
     TControl* UnderPointer(QPoint p) const;
     // The pointer takes the shape the control under it asks for.
     void ShowCursorOf(const TControl* control);
+    // The focusable child after (or before) the given one in paint order; the
+    // first (or last) one for nullptr.
+    TGraphicControl* NextFocusable(const TGraphicControl* from, bool forward) const;
+    void MoveFocus(TGraphicControl* control);
+    void UpdateFocusPolicy();
+    QRect FocusMarkRect() const;
+    bool ShowsFocusMark() const;
+    // Focus marks appear in a window once the keyboard was used in it, as on
+    // the old desktop: a mouse user never sees them.
+    void ShowKeyboardCues();
 
     TWinControl* control_;
     QImage buffer_;
@@ -50,6 +78,7 @@ private:
     bool rendering_ = false;
     TControl* capture_ = nullptr;
     bool clicked_ = false;
+    TGraphicControl* focused_ = nullptr;
 };
 
 // The control under the pointer: a change sends CM_MOUSELEAVE to the old one
@@ -62,5 +91,11 @@ void ForgetMouseControl(TControl* control);
 // Mouse details from Qt in the library's terms.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 bool MouseButtonOf(Qt::MouseButton button, TMouseButton& result);
+// A Qt key as the library's key code; 0 for keys it has no code for.
+unsigned VirtualKeyOf(int qtKey);
+
+// The focus mark: every other pixel of the rectangle's outline inverted, so it
+// shows on any background and goes without a trace.
+void DrawFocusMark(QImage& image, const QRect& mark);
 
 }  // namespace qor
