@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/win/FileStream.h"
-#include "sfx/Package.h"
-#include "tools/qorpack/PackageWriter.h"
+#include "installer/Package.h"
+#include "installer/PackageWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -39,11 +39,11 @@ public:
     TDriver(TSfxForm& form, TUnattendedOptions options) : form_(form), options_(std::move(options)) {}
 
     void Run() {
-        if (form_.PageShowing(pgMaintenance)) {
+        if (form_.State.Page == pgMaintenance) {
             Maintain();
             return;
         }
-        if (options_.Remove || options_.Modify) Fail("\"" + form_.AppName + "\" is not installed");
+        if (options_.Remove || options_.Modify) Fail("\"" + form_.Script.AppName + "\" is not installed");
         Install();
     }
 
@@ -52,14 +52,14 @@ private:
 
     void Maintain() {
         if (options_.Remove) {
-            form_.RemoveIClick(form_.RemoveL);
+            form_.ChooseMaintenance(TMaintenanceChoice::Remove);
             Next();
             return;
         }
         if (options_.Modify) {
-            form_.ModifyIClick(form_.ModifyL);
+            form_.ChooseMaintenance(TMaintenanceChoice::Modify);
             Next();
-            if (!form_.PageShowing(pgComponents)) Fail("the installed application's record is gone");
+            if (form_.State.Page != pgComponents) Fail("the installed application's record is gone");
             CheckExactly(*options_.Modify);
             Next();
             return;
@@ -71,7 +71,7 @@ private:
             if (options_.Dir.empty()) options_.Dir = folder;
             if (!options_.ShortcutGroup) options_.ShortcutGroup = group;
         }
-        form_.ReinstallIClick(form_.ReinstallL);
+        form_.ChooseMaintenance(TMaintenanceChoice::Reinstall);
         Next();
         Install();
     }
@@ -79,14 +79,14 @@ private:
     // Next, page by page, making the choices each page asks for, until the
     // wizard closes after the installation.
     void Install() {
-        if (!options_.Dir.empty()) form_.O2kEdit1->Edit()->SetText(options_.Dir);
-        if (options_.ShortcutGroup) form_.ShortcutGroup = *options_.ShortcutGroup;
+        if (!options_.Dir.empty()) form_.SetInstallFolder(options_.Dir);
+        if (options_.ShortcutGroup) form_.SetShortcutGroup(*options_.ShortcutGroup);
         constexpr int kMostPages = 16;
         for (int step = 0; form_.Visible() && step < kMostPages; ++step) {
-            if (form_.PageShowing(pgLicense) && !options_.AcceptLicense)
-                Fail("the licence must be accepted: add --accept-license");
-            if (form_.PageShowing(pgSetupType)) ChooseType();
-            if (form_.PageShowing(pgComponents) && options_.Components) CheckExactly(*options_.Components);
+            const TPageIndex page = form_.State.Page;
+            if (page == pgLicense && !options_.AcceptLicense) Fail("the licence must be accepted: add --accept-license");
+            if (page == pgSetupType) ChooseType();
+            if (page == pgComponents && options_.Components) CheckExactly(*options_.Components);
             Next();
         }
         if (form_.Visible()) Fail("the wizard did not come to an end");
@@ -94,14 +94,13 @@ private:
 
     void ChooseType() {
         const std::string type = options_.Type.empty() ? "normal" : options_.Type;
-        const bool hasMinimal = form_.SetupTypes == 2 || form_.SetupTypes == 3;
-        const bool hasCustom = form_.SetupTypes == 1 || form_.SetupTypes == 3;
+        const TSetupTypes offered = form_.Script.SetupTypes;
         if (type == "normal") {
-            form_.NormLClick(form_.NormL);
-        } else if (type == "minimal" && hasMinimal) {
-            form_.MinIClick(form_.MinL);
-        } else if (type == "custom" && hasCustom) {
-            form_.CustLClick(form_.CustL);
+            form_.ChooseSetupType(TSetupType::Normal);
+        } else if (type == "minimal" && OffersMinimal(offered)) {
+            form_.ChooseSetupType(TSetupType::Minimal);
+        } else if (type == "custom" && OffersCustom(offered)) {
+            form_.ChooseSetupType(TSetupType::Custom);
         } else {
             Fail("this installer offers no " + type + " setup type");
         }
@@ -112,10 +111,8 @@ private:
     // mandatory ones, as a user's click would leave them.
     void CheckExactly(const std::vector<std::string>& names) {
         for (const std::string& name : names)
-            if (form_.Features.IndexOf(name) < 0) Fail("no feature \"" + name + "\" in this installer");
-        for (int i = 0; i < form_.FeatB->Count(); ++i)
-            form_.FeatB->SetChecked(i, std::find(names.begin(), names.end(), form_.FeatB->Item(i)) != names.end());
-        form_.FeatBClickCheck(form_.FeatB);
+            if (!form_.Script.FindFeature(name)) Fail("no feature \"" + name + "\" in this installer");
+        form_.CheckFeatures(names);
     }
 
     TSfxForm& form_;

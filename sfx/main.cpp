@@ -13,7 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Paths.h"
-#include "sfx/Package.h"
+#include "installer/Package.h"
 #include "sfx/Unattended.h"
 #include "sfx/smain.h"
 #include "sfx/splash.h"

@@ -3,7 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/win/Files.h"
 #include "sfx/Artwork.h"
-#include "sfx/Package.h"
+#include "installer/Package.h"
 
 namespace qor {
 
@@ -163,7 +163,6 @@ void TSfxForm::CreatePageControls() {
     NormL = MakeLabel(Panel3, 216, 16, "Обычная установка - самая \"незаметная\" для пользователя");
     MinL = MakeLabel(Panel3, 216, 56, "Минимальная установка - установка лишь необходимых компонентов");
     CustL = MakeLabel(Panel3, 216, 96, "Выборочная установка - расчёт на опытных пользователей");
-    SetBold(NormL, true);
     MakeChoice(NormI, NormL);
     MakeChoice(MinI, MinL);
     MakeChoice(CustI, CustL);
@@ -187,6 +186,8 @@ void TSfxForm::CreatePageControls() {
     O2kEdit1->SetBounds(kPageLeft, 32, kPageWidth, 21);
     O2kEdit1->SetAnchors(akLeft | akTop | akRight);
     O2kEdit1->SetVisible(false);
+    // The one widget the user edits freely: every change goes to the state.
+    O2kEdit1->Edit()->OnChange = [this](TObject*) { State.InstallFolder = O2kEdit1->Edit()->Text(); };
     XPButton21 = new TXPButton2(Panel3);
     XPButton21->SetParent(Panel3);
     XPButton21->SetBounds(kPageLeft, 280, kPageWidth, 25);
@@ -201,7 +202,6 @@ void TSfxForm::CreatePageControls() {
     ReinstallL = MakeLabel(Panel3, 224, 104, "Установить заново");
     RemoveI = MakeImage(Panel3, Bounds(kPageLeft, 144, 48, 48), artwork::MaintenanceIcon(2));
     RemoveL = MakeLabel(Panel3, 224, 160, "Удалить");
-    SetBold(ModifyL, true);
     MakeChoice(ModifyI, ModifyL);
     MakeChoice(ReinstallI, ReinstallL);
     MakeChoice(RemoveI, RemoveL);
@@ -231,6 +231,7 @@ void TSfxForm::CreatePageControls() {
     TreeView1->SetStateImages(ImageList1);
     TreeView1->SetVisible(false);
     TreeView1->OnClick = [this](TObject* sender) { TreeView1Click(sender); };
+    ShowChoices();
 }
 
 void TSfxForm::FillPages() {
@@ -256,6 +257,13 @@ void TSfxForm::HidePage(const TWizardPage& page) {
     for (int i = 0; i < page.Count; ++i) page.Controls[std::size_t(i)]->SetVisible(false);
 }
 
+void TSfxForm::GoToPage(TPageIndex page) {
+    HidePage(Pages[State.Page]);
+    State.Page = page;
+    ShowPage(Pages[page]);
+    if (page == pgSetupType) ArrangeSetupTypePage();
+}
+
 std::string TSfxForm::PackageFileArgument() const { return arguments_.empty() ? std::string() : arguments_.front(); }
 
 void TSfxForm::FormShow(TObject*) {
@@ -273,10 +281,7 @@ void TSfxForm::FormShow(TObject*) {
         if (!Visible()) return;
     }
     LoadScript(TempDir + "install.qis");
-    if (AppRecorded()) {
-        HidePage(Pages[pgWelcome]);
-        ShowPage(Pages[pgMaintenance]);
-    }
+    if (AppRecorded()) GoToPage(pgMaintenance);
 }
 
 void TSfxForm::FormClose(TObject*, TCloseAction&) {

@@ -17,16 +17,16 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/win/Registry.h"
-#include "platform/win/StringList.h"
+#include "installer/InstallScript.h"
 #include "sfx/O2kEdit.h"
+#include "sfx/WizardState.h"
 #include "sfx/XPButton2.h"
 
 namespace qor {
 
 class TSplashForm;
 
-// The most features a script can hold, and controls a page can hold.
-constexpr int kMaxFeatures = 1024;
+// The most controls a page can hold.
 constexpr int kMaxPageControls = 1024;
 
 // A page is the list of controls visible while it is current.
@@ -38,24 +38,11 @@ struct TWizardPage {
     }
 };
 
-enum TPageIndex {
-    pgWelcome = 0,
-    pgLicense = 1,
-    pgSetupType = 2,
-    pgComponents = 3,
-    pgInstallFolder = 4,
-    pgSummary = 5,
-    pgMaintenance = 6,
-    pgRemoval = 7,
-    pgShortcutFolder = 8,
-    pgNone = 9,
-};
-
 // The folder the package is unpacked into; ends with a backslash.
 extern std::string TempDir;
 
-// Sets or clears the bold bit of a label's font, nothing else: the wizard's
-// choices are told by which label is bold.
+// Sets or clears the bold bit of a label's font, nothing else: a bold label
+// shows the wizard's current choice.
 void SetBold(TLabel* label, bool bold);
 
 class TSfxForm : public TForm {
@@ -111,28 +98,26 @@ public:
     // The page table.
     std::array<TWizardPage, 10> Pages;
 
-    // Wizard state, filled by the install script.
-    bool HasLicense = false;
+    // The install script as read, and the folder it was read from (with a
+    // trailing backslash): picture names in the script are relative to it.
+    TInstallScript Script;
     std::string ScriptDir;
-    std::string ShortcutGroup;
-    std::string ArchiveName;
-    std::string AppName;
-    TStringList Features;
-    TStringList MandatoryFeatures;
-    TStringList CustomDefaults;
-    // Per feature, parallel to Features; at most kMaxFeatures entries.
-    std::vector<TStringList> FeatureFiles;
-    std::vector<TStringList> ShortcutNames;
-    std::vector<TStringList> ShortcutTargets;
-    std::vector<TStringList> ShortcutDescriptions;
-    TStringList NormalFeatures;
-    TStringList MinimalFeatures;
-    std::uint8_t SetupTypes = 0;
-    std::uint8_t ChosenType = 0;
-    bool ModifyMode = false;
+    // What the user has chosen so far; the widgets show it.
+    TWizardState State;
 
     void ShowPage(const TWizardPage& page);
     void HidePage(const TWizardPage& page);
+    // Hides the current page and shows the given one, which becomes current.
+    void GoToPage(TPageIndex page);
+
+    // The choices of the wizard, made on the state and shown by the widgets:
+    // the unattended driver makes them as the user's clicks do.
+    void ChooseSetupType(TSetupType type);
+    void ChooseMaintenance(TMaintenanceChoice choice);
+    void SetInstallFolder(const std::string& folder);
+    void SetShortcutGroup(const std::string& group);
+    // Checks exactly the named features, then the mandatory ones.
+    void CheckFeatures(const std::vector<std::string>& names);
 
     // Events.
     void FormShow(TObject* sender);
@@ -149,13 +134,9 @@ public:
     void ReinstallIClick(TObject* sender);
     void RemoveIClick(TObject* sender);
 
+
     // The install script: read if the file exists, else nothing happens.
     void LoadScript(const std::string& path);
-    // The drive root of the Windows folder followed by "Program Files\".
-    static std::string DefaultProgramsRoot();
-
-    // Whether a page is the current one, told as Next and Back tell it.
-    bool PageShowing(TPageIndex page) const;
 
     // Whether the installed-application record of AppName exists.
     bool AppRecorded();
@@ -184,11 +165,15 @@ private:
 
     // Navigation helpers (smain_navigation.cpp).
     void EnterSetupType();
-    void ShowSetupTypePage();
+    void ArrangeSetupTypePage();
+    // The labels of the chosen setup type and maintenance action are bold.
+    void ShowChoices();
     void BackToStart();
-    void SelectBold(TLabel* chosen, TLabel* other1, TLabel* other2);
+    void ApplyScript(TInstallScript script);
     void WriteSummary(const std::string& typeLine, const std::vector<std::string>& features);
     void FillComponents();
+    // FeatB shows State.CheckedFeatures, after the mandatory ones are checked.
+    void ShowComponents();
     void FillShortcutTree();
     void AddFolders(const std::string& folder, TTreeNode* parent);
 
@@ -197,13 +182,13 @@ private:
     void PrepareModification();
     void ModifyFeatures();
     void Uninstall();
-    std::vector<std::string> RecordedFeatures(TRegistry& registry);
+    std::vector<std::string> RecordedFeatures(TRegistry& registry) const;
     void CollectInstallation(std::vector<std::string>& files, std::vector<std::string>& features) const;
     void WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
                               const std::vector<std::string>& files, const std::vector<std::string>& features);
     void CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder);
-    // Features whose shortcuts an installation makes, as indexes into Features.
-    std::vector<int> SelectedFeatures() const;
+    // Features whose shortcuts an installation makes.
+    std::vector<const TFeature*> SelectedFeatures() const;
 
     TSplashForm* SplashForm = nullptr;
     std::vector<std::string> arguments_;

@@ -34,7 +34,17 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-void Append(std::vector<std::string>& to, const TStringList& from) { to.insert(to.end(), from.begin(), from.end()); }
+void Append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+void AppendShortcuts(std::vector<TShortcut>& to, const TFeature& feature) {
+    to.insert(to.end(), feature.Shortcuts.begin(), feature.Shortcuts.end());
+}
+
+void AppendShortcutNames(std::vector<std::string>& to, const TFeature& feature) {
+    for (const TShortcut& shortcut : feature.Shortcuts) to.push_back(shortcut.Name);
+}
 
 // A name from a script or a record stays below the install folder: relative,
 // no drive, no ".." part. Others are never written nor deleted.
@@ -131,32 +141,32 @@ bool OpenRecordOrClose(TSfxForm& form, TRecord& record) {
 
 // What a modification changes: the features checked now against those recorded.
 struct TModificationPlan {
-    std::vector<std::string> addFeatures, addFiles, addNames, addTargets, addDescriptions;
+    std::vector<std::string> addFeatures, addFiles;
+    std::vector<TShortcut> addShortcuts;
     std::vector<std::string> removeFeatures, removeFiles, removeNames;
 };
 
-TModificationPlan PlanModification(const TSfxForm& form, const std::vector<std::string>& recorded) {
+TModificationPlan PlanModification(const TInstallScript& script, const TWizardState& state,
+                                   const std::vector<std::string>& recorded) {
     TModificationPlan plan;
     std::vector<std::string> keptFiles, keptNames;
-    for (int i = 0; i < form.Features.Count() && i < form.FeatB->Count(); ++i) {
-        const std::size_t f = std::size_t(i);
-        const bool wasInstalled = Contains(recorded, form.Features[i]);
-        const bool checked = form.FeatB->Checked(i);
+    for (std::size_t i = 0; i < script.Features.size() && i < state.CheckedFeatures.size(); ++i) {
+        const TFeature& feature = script.Features[i];
+        const bool wasInstalled = Contains(recorded, feature.Name);
+        const bool checked = state.Checked(i);
         if (checked) {
             // Files and shortcuts that a feature staying installed also lists must stay.
-            Append(keptFiles, form.FeatureFiles[f]);
-            Append(keptNames, form.ShortcutNames[f]);
+            Append(keptFiles, feature.Files);
+            AppendShortcutNames(keptNames, feature);
         }
         if (!wasInstalled && checked) {
-            plan.addFeatures.push_back(form.Features[i]);
-            Append(plan.addFiles, form.FeatureFiles[f]);
-            Append(plan.addNames, form.ShortcutNames[f]);
-            Append(plan.addTargets, form.ShortcutTargets[f]);
-            Append(plan.addDescriptions, form.ShortcutDescriptions[f]);
+            plan.addFeatures.push_back(feature.Name);
+            Append(plan.addFiles, feature.Files);
+            AppendShortcuts(plan.addShortcuts, feature);
         } else if (wasInstalled && !checked) {
-            plan.removeFeatures.push_back(form.Features[i]);
-            Append(plan.removeFiles, form.FeatureFiles[f]);
-            Append(plan.removeNames, form.ShortcutNames[f]);
+            plan.removeFeatures.push_back(feature.Name);
+            Append(plan.removeFiles, feature.Files);
+            AppendShortcutNames(plan.removeNames, feature);
         }
     }
     std::erase_if(plan.removeFiles, [&](const std::string& file) { return Contains(keptFiles, file); });
@@ -164,45 +174,56 @@ TModificationPlan PlanModification(const TSfxForm& form, const std::vector<std::
     return plan;
 }
 
+// The features' list of the chosen setup type; none for a custom installation.
+const std::vector<std::string>* ListOfChosenType(const TInstallScript& script, const TWizardState& state) {
+    if (script.SetupTypes == TSetupTypes::None) return &script.NormalFeatures;
+    switch (state.ChosenType) {
+        case TSetupType::Normal: return &script.NormalFeatures;
+        case TSetupType::Minimal: return &script.MinimalFeatures;
+        default: return nullptr;
+    }
+}
+
 }  // namespace
 
-bool TSfxForm::AppRecorded() { return TRecord(AppName).Exists(); }
+bool TSfxForm::AppRecorded() { return TRecord(Script.AppName).Exists(); }
 
-std::vector<std::string> TSfxForm::RecordedFeatures(TRegistry& registry) {
+std::vector<std::string> TSfxForm::RecordedFeatures(TRegistry& registry) const {
     // A simple installation records no features, yet it installed the files
     // of every feature: such a record counts as holding them all.
-    if (!registry.ValueExists("InstalledFeaturesCount")) return {Features.begin(), Features.end()};
+    if (!registry.ValueExists("InstalledFeaturesCount")) {
+        std::vector<std::string> all;
+        for (const TFeature& feature : Script.Features) all.push_back(feature.Name);
+        return all;
+    }
     std::vector<std::string> features;
     const int count = registry.ReadInteger("InstalledFeaturesCount");
     for (int i = 0; i < count; ++i) features.push_back(registry.ReadString("Feature" + std::to_string(i)));
     return features;
 }
 
-std::vector<int> TSfxForm::SelectedFeatures() const {
-    std::vector<int> selected;
-    for (int i = 0; i < Features.Count(); ++i) {
-        const bool chosen = SetupTypes != 0 && ChosenType == 1   ? MinimalFeatures.IndexOf(Features[i]) >= 0
-                            : SetupTypes != 0 && ChosenType == 2 ? i < FeatB->Count() && FeatB->Checked(i)
-                                                                 : NormalFeatures.IndexOf(Features[i]) >= 0;
-        if (chosen) selected.push_back(i);
-    }
+
+std::vector<const TFeature*> TSfxForm::SelectedFeatures() const {
+    const std::vector<std::string>* listed = ListOfChosenType(Script, State);
+    std::vector<const TFeature*> selected;
+    for (std::size_t i = 0; i < Script.Features.size(); ++i)
+        if (listed ? Contains(*listed, Script.Features[i].Name) : State.Checked(i))
+            selected.push_back(&Script.Features[i]);
     return selected;
 }
 
 // The files an installation unpacks and the features it records, by setup type.
 void TSfxForm::CollectInstallation(std::vector<std::string>& files, std::vector<std::string>& features) const {
-    if (SetupTypes == 0) {
-        for (const TStringList& featureFiles : FeatureFiles) Append(files, featureFiles);
+    if (Script.SetupTypes == TSetupTypes::None) {
+        for (const TFeature& feature : Script.Features) Append(files, feature.Files);
         return;
     }
-    const TStringList* listed = ChosenType == 0 ? &NormalFeatures : ChosenType == 1 ? &MinimalFeatures : nullptr;
-    for (int i = 0; i < Features.Count(); ++i) {
-        const bool take = listed ? listed->IndexOf(Features[i]) >= 0 : i < FeatB->Count() && FeatB->Checked(i);
-        if (!take) continue;
-        Append(files, FeatureFiles[std::size_t(i)]);
-        if (!listed) features.push_back(Features[i]);
+    const std::vector<std::string>* listed = ListOfChosenType(Script, State);
+    for (const TFeature* feature : SelectedFeatures()) {
+        Append(files, feature->Files);
+        if (!listed) features.push_back(feature->Name);
     }
-    if (listed) features.assign(listed->begin(), listed->end());
+    if (listed) features = *listed;
 }
 
 // The record and the expander script, written side by side in the record's order.
@@ -211,11 +232,11 @@ void TSfxForm::WriteRecordAndScript(const std::string& typedFolder, const std::s
     TExpanderScript script(TempDir + kExpanderScript);
     script.Line(kScriptFirstLine);
     script.Line(typedFolder);
-    script.Line(TempDir + ArchiveName);
-    TRecord record(AppName);
+    script.Line(TempDir + Script.ArchiveName);
+    TRecord record(Script.AppName);
     record.Open(true);
     TRegistry& registry = record.Registry();
-    if (SetupTypes != 0) {
+    if (Script.SetupTypes != TSetupTypes::None) {
         script.Line("1");
         registry.WriteString("SetupType", "Not simple");
         record.WriteList("InstalledFeaturesCount", "Feature", features);
@@ -235,35 +256,32 @@ void TSfxForm::WriteRecordAndScript(const std::string& typedFolder, const std::s
 }
 
 void TSfxForm::CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder) {
-    std::vector<std::string> names, targets, descriptions;
-    for (int i : SelectedFeatures()) {
-        Append(names, ShortcutNames[std::size_t(i)]);
-        Append(targets, ShortcutTargets[std::size_t(i)]);
-        Append(descriptions, ShortcutDescriptions[std::size_t(i)]);
-    }
-    if (!names.empty()) CreateDirectory(shortcutFolder);
-    for (std::size_t k = 0; k < names.size(); ++k)
-        CreateShortcut(installFolder + targets[k], shortcutFolder + "\\" + names[k] + ".lnk", descriptions[k]);
+    std::vector<TShortcut> shortcuts;
+    for (const TFeature* feature : SelectedFeatures()) AppendShortcuts(shortcuts, *feature);
+    if (!shortcuts.empty()) CreateDirectory(shortcutFolder);
+    for (const TShortcut& shortcut : shortcuts)
+        CreateShortcut(installFolder + shortcut.Target, shortcutFolder + "\\" + shortcut.Name + ".lnk",
+                       shortcut.Description);
 }
 
 void TSfxForm::Install() {
-    const std::string typedFolder = O2kEdit1->Edit()->Text();
+    const std::string typedFolder = State.InstallFolder;
     if (typedFolder.empty()) throw Exception("Не указана папка установки");
     std::vector<std::string> files, features;
     CollectInstallation(files, features);
     // Refused before the expander script is written: nothing may be left behind.
     for (const std::string& file : files)
         if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; установка отменена");
-    if (!TRecord(AppName).Named()) throw Exception(kUnnamedApp);
+    if (!TRecord(Script.AppName).Named()) throw Exception(kUnnamedApp);
 
-    const std::string shortcutFolder = GetProgramsFolder() + "\\" + ShortcutGroup;
+    const std::string shortcutFolder = GetProgramsFolder() + "\\" + State.ShortcutGroup;
     WriteRecordAndScript(typedFolder, shortcutFolder, files, features);
     RunExpander();
     CreateInstalledShortcuts(WithBackslash(typedFolder), shortcutFolder);
 }
 
 bool TSfxForm::RecordedPlaces(std::string& installFolder, std::string& shortcutGroup) {
-    TRecord record(AppName);
+    TRecord record(Script.AppName);
     if (!record.Exists()) return false;
     record.Open(false);
     TRegistry& registry = record.Registry();
@@ -279,26 +297,24 @@ bool TSfxForm::RecordedPlaces(std::string& installFolder, std::string& shortcutG
 }
 
 void TSfxForm::PrepareModification() {
-    TRecord record(AppName);
+    TRecord record(Script.AppName);
     if (!OpenRecordOrClose(*this, record)) return;
     const std::vector<std::string> recorded = RecordedFeatures(record.Registry());
-    FeatB->Clear();
-    for (int i = 0; i < Features.Count(); ++i) {
-        FeatB->Add(Features[i]);
-        FeatB->SetChecked(i, Contains(recorded, Features[i]));
-    }
-    ModifyMode = true;
-    ShowPage(Pages[pgComponents]);
+    State.CheckedFeatures.clear();
+    for (const TFeature& feature : Script.Features) State.CheckedFeatures.push_back(Contains(recorded, feature.Name));
+    ShowComponents();
+    State.ModifyMode = true;
+    GoToPage(pgComponents);
     BackBtn->SetEnabled(false);
 }
 
 void TSfxForm::ModifyFeatures() {
-    TRecord record(AppName);
+    TRecord record(Script.AppName);
     if (!OpenRecordOrClose(*this, record)) return;
     TRegistry& registry = record.Registry();
     const std::vector<std::string> recorded = RecordedFeatures(registry);
 
-    const TModificationPlan plan = PlanModification(*this, recorded);
+    const TModificationPlan plan = PlanModification(Script, State, recorded);
     for (const std::string& file : plan.addFiles)
         if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; изменение отменено");
 
@@ -314,7 +330,7 @@ void TSfxForm::ModifyFeatures() {
         TExpanderScript script(TempDir + kExpanderScript);
         script.Line(kScriptFirstLine);
         script.Line(installPath);
-        script.Line(TempDir + ArchiveName);
+        script.Line(TempDir + Script.ArchiveName);
         script.Line("1");
         script.Line(std::to_string(plan.addFiles.size()));
         for (const std::string& file : plan.addFiles) script.Line(file);
@@ -323,8 +339,8 @@ void TSfxForm::ModifyFeatures() {
 
     const std::string target = WithBackslash(installPath);
     CreateDirectory(shortcutPath);
-    for (std::size_t k = 0; k < plan.addNames.size(); ++k)
-        CreateShortcut(target + plan.addTargets[k], shortcutPath + plan.addNames[k] + ".lnk", plan.addDescriptions[k]);
+    for (const TShortcut& shortcut : plan.addShortcuts)
+        CreateShortcut(target + shortcut.Target, shortcutPath + shortcut.Name + ".lnk", shortcut.Description);
     RemoveDirectory(shortcutPath);
 
     std::vector<std::string> features = recorded;
@@ -343,14 +359,14 @@ void TSfxForm::ModifyFeatures() {
 void TSfxForm::Uninstall() {
     if (Dialogs().MessageBox("Вы действительно хотите удалить программу с компьютера?", "Удалить?",
                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        ShowPage(Pages[pgMaintenance]);
+        GoToPage(pgMaintenance);
         return;
     }
-    ShowPage(Pages[pgRemoval]);
+    GoToPage(pgRemoval);
     Application->ProcessMessages();
     NextBtn->SetEnabled(false);
 
-    TRecord record(AppName);
+    TRecord record(Script.AppName);
     if (!OpenRecordOrClose(*this, record)) return;
     TRegistry& registry = record.Registry();
     const std::vector<std::string> files = record.ReadList("InstalledFilesCount", "File", false);
@@ -365,16 +381,16 @@ void TSfxForm::Uninstall() {
 
     const std::string shortcutPath = registry.ReadString("ShortcutPath");
     const std::vector<std::string> recorded = RecordedFeatures(registry);
-    for (int i = 0; i < Features.Count(); ++i)
-        if (Contains(recorded, Features[i]))
-            for (const std::string& name : ShortcutNames[std::size_t(i)]) DeleteFile(shortcutPath + name + ".lnk");
+    for (const TFeature& feature : Script.Features)
+        if (Contains(recorded, feature.Name))
+            for (const TShortcut& shortcut : feature.Shortcuts) DeleteFile(shortcutPath + shortcut.Name + ".lnk");
 
     RemoveEmptyFolders(WithBackslash(installPath), files);
     RemoveDirectory(shortcutPath);
     RemoveDirectory(installPath);
     record.Delete();
 
-    HidePage(Pages[pgRemoval]);
+    GoToPage(pgNone);
     Application->ProcessMessages();
     Dialogs().MessageBox("Удаление программы прошло успешно.", "Информация", MB_OK | MB_ICONINFORMATION);
     Close();

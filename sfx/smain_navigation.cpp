@@ -1,5 +1,7 @@
-// Next, Back and the choices made inside pages. The current page is told by
-// which of its controls are visible; a choice by which label is bold.
+// Next, Back and the choices made inside pages, all made on the wizard's
+// state; the pages and labels show it.
+
+#include <algorithm>
 
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Files.h"
@@ -20,10 +22,6 @@ constexpr int kCustomIconTop = 48;
 constexpr int kFolderImage = 1;
 constexpr std::size_t kMaxPath = 260;
 
-bool IsBold(const TLabel* label) { return label->Font().Style & fsBold; }
-
-std::vector<std::string> Names(const TStringList& list) { return {list.begin(), list.end()}; }
-
 }  // namespace
 
 void SetBold(TLabel* label, bool bold) {
@@ -32,149 +30,141 @@ void SetBold(TLabel* label, bool bold) {
     label->SetFont(font);
 }
 
-bool TSfxForm::PageShowing(TPageIndex page) const {
-    switch (page) {
-        case pgWelcome: return WindowText1L->Visible();
-        case pgLicense: return LicenseMemo->Visible() && LicenseCheck->Visible();
-        case pgSetupType: return NormI->Visible();
-        case pgComponents: return FeatB->Visible();
-        case pgInstallFolder: return Label3->Visible();
-        case pgSummary: return LicenseMemo->Visible() && !LicenseCheck->Visible();
-        case pgMaintenance: return ModifyI->Visible();
-        case pgShortcutFolder: return TreeView1->Visible();
-        default: return false;
-    }
-}
-
 void TSfxForm::NextBtnClick(TObject*) {
     BackBtn->SetEnabled(true);
-    if (PageShowing(pgWelcome)) {
-        HidePage(Pages[pgWelcome]);
-        if (HasLicense)
-            ShowPage(Pages[pgLicense]);
+    switch (State.Page) {
+    case pgWelcome:
+        if (Script.HasLicense)
+            GoToPage(pgLicense);
         else
             EnterSetupType();
-    } else if (PageShowing(pgLicense)) {
+        break;
+    case pgLicense:
         if (LicenseCheck->Checked()) {
-            HidePage(Pages[pgLicense]);
             EnterSetupType();
         } else if (Dialogs().MessageBox("Вы действительно хотите прервать установку?", "Подтвердите",
                                         MB_YESNO | MB_ICONQUESTION) == IDYES) {
             Close();
         }
-    } else if (PageShowing(pgSetupType)) {
-        HidePage(Pages[pgSetupType]);
-        ChosenType = IsBold(NormL) ? 0 : IsBold(MinL) ? 1 : 2;
+        break;
+    case pgSetupType:
         LicenseMemo->Lines().Clear();
-        if (ChosenType == 0) {
-            WriteSummary("Тип установки: обычная", Names(NormalFeatures));
-            ShowPage(Pages[pgSummary]);
-        } else if (ChosenType == 1) {
-            WriteSummary("Тип установки: минимальная", Names(MinimalFeatures));
-            ShowPage(Pages[pgSummary]);
+        if (State.ChosenType == TSetupType::Normal) {
+            WriteSummary("Тип установки: обычная", Script.NormalFeatures);
+            GoToPage(pgSummary);
+        } else if (State.ChosenType == TSetupType::Minimal) {
+            WriteSummary("Тип установки: минимальная", Script.MinimalFeatures);
+            GoToPage(pgSummary);
         } else {
-            ShowPage(Pages[pgInstallFolder]);
+            GoToPage(pgInstallFolder);
         }
-    } else if (PageShowing(pgInstallFolder)) {
-        if (SetupTypes == 0) {
+        break;
+    case pgInstallFolder:
+        if (Script.SetupTypes == TSetupTypes::None) {
             Install();
             Dialogs().MessageBox(kInstalledText, kCongratulationsFolderPage, MB_OK | MB_ICONINFORMATION);
             Close();
         } else {
-            HidePage(Pages[pgInstallFolder]);
-            ShowPage(Pages[pgComponents]);
+            GoToPage(pgComponents);
             FillComponents();
         }
-    } else if (PageShowing(pgComponents) && !ModifyMode) {
-        HidePage(Pages[pgComponents]);
-        FillShortcutTree();
-        ShEdit->SetText(ShortcutGroup);
-        ShowPage(Pages[pgShortcutFolder]);
-    } else if (PageShowing(pgShortcutFolder)) {
-        HidePage(Pages[pgShortcutFolder]);
-        ShortcutGroup = ShEdit->Text();
+        break;
+    case pgComponents:
+        if (State.ModifyMode) {
+            GoToPage(pgNone);
+            ModifyFeatures();
+            Dialogs().MessageBox(kModifiedText, kCongratulations, MB_OK | MB_ICONINFORMATION);
+            Close();
+        } else {
+            FillShortcutTree();
+            ShEdit->SetText(State.ShortcutGroup);
+            GoToPage(pgShortcutFolder);
+        }
+        break;
+    case pgShortcutFolder: {
+        State.ShortcutGroup = ShEdit->Text();
         std::vector<std::string> checked;
-        for (int i = 0; i < FeatB->Count(); ++i)
-            if (FeatB->Checked(i)) checked.push_back(FeatB->Item(i));
+        for (std::size_t i = 0; i < Script.Features.size(); ++i)
+            if (State.Checked(i)) checked.push_back(Script.Features[i].Name);
         WriteSummary("Тип установки: настроенная", checked);
-        ShowPage(Pages[pgSummary]);
-    } else if (PageShowing(pgComponents) && ModifyMode) {
-        HidePage(Pages[pgComponents]);
-        ModifyFeatures();
-        Dialogs().MessageBox(kModifiedText, kCongratulations, MB_OK | MB_ICONINFORMATION);
-        Close();
-    } else if (PageShowing(pgSummary)) {
+        GoToPage(pgSummary);
+        break;
+    }
+    case pgSummary:
         Install();
         Dialogs().MessageBox(kInstalledText, kCongratulations, MB_OK | MB_ICONINFORMATION);
         Close();
-    } else if (PageShowing(pgMaintenance)) {
-        HidePage(Pages[pgMaintenance]);
-        if (IsBold(ModifyL))
+        break;
+    case pgMaintenance:
+        GoToPage(pgNone);
+        if (State.Maintenance == TMaintenanceChoice::Modify)
             PrepareModification();
-        else if (IsBold(ReinstallL))
-            ShowPage(Pages[pgWelcome]);
+        else if (State.Maintenance == TMaintenanceChoice::Reinstall)
+            GoToPage(pgWelcome);
         else
             Uninstall();
+        break;
+    default:
+        break;
     }
 }
 
 void TSfxForm::BackBtnClick(TObject*) {
-    if (PageShowing(pgLicense)) {
+    switch (State.Page) {
+    case pgLicense:
         BackBtn->SetEnabled(false);
-        HidePage(Pages[pgLicense]);
-        ShowPage(Pages[pgWelcome]);
-    } else if (PageShowing(pgSummary)) {
-        HidePage(Pages[pgSummary]);
-        if (ChosenType == 2)
-            ShowPage(Pages[pgShortcutFolder]);
-        else if (SetupTypes == 0)
-            ShowPage(Pages[pgInstallFolder]);
+        GoToPage(pgWelcome);
+        break;
+    case pgSummary:
+        if (State.ChosenType == TSetupType::Custom)
+            GoToPage(pgShortcutFolder);
+        else if (Script.SetupTypes == TSetupTypes::None)
+            GoToPage(pgInstallFolder);
         else
-            ShowSetupTypePage();
-    } else if (PageShowing(pgShortcutFolder)) {
-        HidePage(Pages[pgShortcutFolder]);
-        ShowPage(Pages[pgComponents]);
-    } else if (PageShowing(pgSetupType)) {
-        HidePage(Pages[pgSetupType]);
+            GoToPage(pgSetupType);
+        break;
+    case pgShortcutFolder:
+        GoToPage(pgComponents);
+        break;
+    case pgSetupType:
         BackToStart();
-    } else if (PageShowing(pgComponents)) {
-        HidePage(Pages[pgComponents]);
-        ShowPage(Pages[pgInstallFolder]);
-    } else if (O2kEdit1->Visible()) {
-        HidePage(Pages[pgInstallFolder]);
-        if (SetupTypes == 0)
+        break;
+    case pgComponents:
+        GoToPage(pgInstallFolder);
+        break;
+    case pgInstallFolder:
+        if (Script.SetupTypes == TSetupTypes::None)
             BackToStart();
         else
-            ShowSetupTypePage();
+            GoToPage(pgSetupType);
+        break;
+    default:
+        break;
     }
 }
 
 // Back from the first page after the welcome (and licence) pages.
 void TSfxForm::BackToStart() {
-    if (HasLicense) {
-        ShowPage(Pages[pgLicense]);
+    if (Script.HasLicense) {
+        GoToPage(pgLicense);
         return;
     }
-    ShowPage(Pages[pgWelcome]);
+    GoToPage(pgWelcome);
     BackBtn->SetEnabled(false);
 }
 
 void TSfxForm::EnterSetupType() {
-    if (SetupTypes == 0)
-        ShowPage(Pages[pgInstallFolder]);
-    else
-        ShowSetupTypePage();
+    GoToPage(Script.SetupTypes == TSetupTypes::None ? pgInstallFolder : pgSetupType);
 }
 
-void TSfxForm::ShowSetupTypePage() {
-    ShowPage(Pages[pgSetupType]);
-    if (SetupTypes == 1) {
+void TSfxForm::ArrangeSetupTypePage() {
+    if (Script.SetupTypes == TSetupTypes::NormalCustom) {
         // Normal and custom: the custom option takes the minimal one's row.
         CustL->SetTop(kCustomLabelTop);
         CustI->SetTop(kCustomIconTop);
         MinI->SetVisible(false);
         MinL->SetVisible(false);
-    } else if (SetupTypes == 2) {
+    } else if (Script.SetupTypes == TSetupTypes::NormalMinimal) {
         CustI->SetVisible(false);
         CustL->SetVisible(false);
     }
@@ -184,37 +174,79 @@ void TSfxForm::WriteSummary(const std::string& typeLine, const std::vector<std::
     TMemoLines& lines = LicenseMemo->Lines();
     lines.Clear();
     lines.Add(typeLine);
-    lines.Add("Папка установки: " + O2kEdit1->Edit()->Text());
-    lines.Add("Папка ярлыков: " + ShortcutGroup);
+    lines.Add("Папка установки: " + State.InstallFolder);
+    lines.Add("Папка ярлыков: " + State.ShortcutGroup);
     lines.Add("Устанавливаемые компоненты:");
     for (const std::string& feature : features) lines.Add(feature);
 }
 
 void TSfxForm::FillComponents() {
-    FeatB->Clear();
-    for (int i = 0; i < Features.Count(); ++i) {
-        FeatB->Add(Features[i]);
-        FeatB->SetChecked(i, CustomDefaults.IndexOf(Features[i]) >= 0);
+    State.CheckedFeatures.clear();
+    for (const TFeature& feature : Script.Features)
+        State.CheckedFeatures.push_back(std::ranges::count(Script.CustomDefaults, feature.Name) > 0);
+    ShowComponents();
+}
+
+void TSfxForm::ShowComponents() {
+    // Items are made anew only when they are missing: this also runs while
+    // the list reports a user's click.
+    if (FeatB->Count() != int(Script.Features.size())) {
+        FeatB->Clear();
+        for (const TFeature& feature : Script.Features) FeatB->Add(feature.Name);
     }
+    for (std::size_t i = 0; i < Script.Features.size(); ++i) FeatB->SetChecked(int(i), State.Checked(i));
 }
 
 void TSfxForm::FeatBClickCheck(TObject*) {
+    std::vector<std::string> checked;
     for (int i = 0; i < FeatB->Count(); ++i)
-        if (!FeatB->Checked(i) && MandatoryFeatures.IndexOf(FeatB->Item(i)) >= 0) FeatB->SetChecked(i, true);
+        if (FeatB->Checked(i)) checked.push_back(FeatB->Item(i));
+    CheckFeatures(checked);
 }
 
-void TSfxForm::SelectBold(TLabel* chosen, TLabel* other1, TLabel* other2) {
-    SetBold(chosen, true);
-    SetBold(other1, false);
-    SetBold(other2, false);
+void TSfxForm::CheckFeatures(const std::vector<std::string>& names) {
+    State.CheckedFeatures.clear();
+    for (const TFeature& feature : Script.Features)
+        State.CheckedFeatures.push_back(std::ranges::count(names, feature.Name) > 0 ||
+                                        std::ranges::count(Script.MandatoryFeatures, feature.Name) > 0);
+    ShowComponents();
 }
 
-void TSfxForm::NormLClick(TObject*) { SelectBold(NormL, MinL, CustL); }
-void TSfxForm::MinIClick(TObject*) { SelectBold(MinL, NormL, CustL); }
-void TSfxForm::CustLClick(TObject*) { SelectBold(CustL, NormL, MinL); }
-void TSfxForm::ModifyIClick(TObject*) { SelectBold(ModifyL, ReinstallL, RemoveL); }
-void TSfxForm::ReinstallIClick(TObject*) { SelectBold(ReinstallL, ModifyL, RemoveL); }
-void TSfxForm::RemoveIClick(TObject*) { SelectBold(RemoveL, ModifyL, ReinstallL); }
+void TSfxForm::ChooseSetupType(TSetupType type) {
+    State.ChosenType = type;
+    ShowChoices();
+}
+
+void TSfxForm::ChooseMaintenance(TMaintenanceChoice choice) {
+    State.Maintenance = choice;
+    ShowChoices();
+}
+
+void TSfxForm::ShowChoices() {
+    SetBold(NormL, State.ChosenType == TSetupType::Normal);
+    SetBold(MinL, State.ChosenType == TSetupType::Minimal);
+    SetBold(CustL, State.ChosenType == TSetupType::Custom);
+    SetBold(ModifyL, State.Maintenance == TMaintenanceChoice::Modify);
+    SetBold(ReinstallL, State.Maintenance == TMaintenanceChoice::Reinstall);
+    SetBold(RemoveL, State.Maintenance == TMaintenanceChoice::Remove);
+}
+
+void TSfxForm::SetInstallFolder(const std::string& folder) {
+    O2kEdit1->Edit()->SetText(folder);
+    State.InstallFolder = folder;
+}
+
+void TSfxForm::SetShortcutGroup(const std::string& group) {
+    ShEdit->SetText(group);
+    State.ShortcutGroup = group;
+}
+
+void TSfxForm::NormLClick(TObject*) { ChooseSetupType(TSetupType::Normal); }
+void TSfxForm::MinIClick(TObject*) { ChooseSetupType(TSetupType::Minimal); }
+void TSfxForm::CustLClick(TObject*) { ChooseSetupType(TSetupType::Custom); }
+void TSfxForm::ModifyIClick(TObject*) { ChooseMaintenance(TMaintenanceChoice::Modify); }
+void TSfxForm::ReinstallIClick(TObject*) { ChooseMaintenance(TMaintenanceChoice::Reinstall); }
+void TSfxForm::RemoveIClick(TObject*) { ChooseMaintenance(TMaintenanceChoice::Remove); }
 
 std::string TSfxForm::BrowseForFolder() {
     std::string path = Dialogs().BrowseForFolder("Выбор директории").value_or("");
@@ -223,7 +255,7 @@ std::string TSfxForm::BrowseForFolder() {
 
 void TSfxForm::XPButton21Click(TObject*) {
     const std::string folder = BrowseForFolder();
-    if (!folder.empty()) O2kEdit1->Edit()->SetText(folder);
+    if (!folder.empty()) SetInstallFolder(folder);
 }
 
 void TSfxForm::TreeView1Click(TObject*) {
@@ -231,14 +263,13 @@ void TSfxForm::TreeView1Click(TObject*) {
     if (!node) return;
     std::string path = node->Text();
     for (const TTreeNode* up = node->Parent(); up; up = up->Parent()) path = up->Text() + "\\" + path;
-    ShEdit->SetText(path);
-    ShortcutGroup = path;
+    SetShortcutGroup(path);
 }
 
 void TSfxForm::FillShortcutTree() {
     TreeView1->Clear();
     AddFolders(GetProgramsFolder() + "\\", nullptr);
-    TreeView1->AddChild(nullptr, ShortcutGroup)->SetStateIndex(kFolderImage);
+    TreeView1->AddChild(nullptr, State.ShortcutGroup)->SetStateIndex(kFolderImage);
 }
 
 // Every sub-folder of folder, in the order the search returns them, each

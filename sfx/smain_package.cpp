@@ -2,7 +2,7 @@
 // damaged-package message, and deleting the unpacked files on close.
 
 #include "platform/ui/Dialogs.h"
-#include "sfx/Package.h"
+#include "installer/Package.h"
 #include "sfx/smain.h"
 #include "sfx/splash.h"
 

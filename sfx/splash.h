@@ -4,7 +4,7 @@
 
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
-#include "sfx/Package.h"
+#include "installer/Package.h"
 
 namespace qor {
 

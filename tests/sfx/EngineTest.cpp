@@ -157,7 +157,7 @@ protected:
     }
 
     bool OnInstallingPage() const {
-        return Page() == pgSummary || (Page() == pgInstallFolder && form->SetupTypes == 0);
+        return Page() == pgSummary || (Page() == pgInstallFolder && form->Script.SetupTypes == TSetupTypes::None);
     }
 
     // Next through the pages up to the one whose Next installs, making the
@@ -597,7 +597,7 @@ TEST_F(EngineTest, ModifyPresetsTheRecordedFeaturesAndKeepsMandatoryOnes) {
     Next();  // ModifyL is the bold choice at start
 
     ASSERT_EQ(Page(), pgComponents);
-    EXPECT_TRUE(form->ModifyMode);
+    EXPECT_TRUE(form->State.ModifyMode);
     EXPECT_FALSE(form->BackBtn->Enabled()) << "no way back from a modification";
     ASSERT_EQ(form->FeatB->Count(), 3);
     EXPECT_EQ(form->FeatB->Item(0), "Base");

@@ -1,4 +1,4 @@
-#include "sfx/Package.h"
+#include "installer/Package.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -16,7 +16,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Exceptions.h"
-#include "sfx/ScriptReader.h"
+#include "installer/ScriptReader.h"
 #include "sfx/smain.h"
 #include "tests/support/TempPrefix.h"
 
@@ -26,10 +26,6 @@ namespace {
 using namespace std::string_literals;
 using test::TempPrefix;
 using test::WriteFile;
-
-std::vector<std::string> Items(const TStringList& list) {
-    return {list.begin(), list.end()};
-}
 
 std::vector<std::string> Items(const TMemoLines& lines) {
     std::vector<std::string> items;
@@ -287,41 +283,34 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 void ExpectFeaturesRead(const TSfxForm& form, const std::vector<Feature>& features) {
-    ASSERT_EQ(form.Features.Count(), int(features.size()));
-    ASSERT_EQ(form.FeatureFiles.size(), features.size());
-    ASSERT_EQ(form.ShortcutNames.size(), features.size());
-    ASSERT_EQ(form.ShortcutTargets.size(), features.size());
-    ASSERT_EQ(form.ShortcutDescriptions.size(), features.size());
+    ASSERT_EQ(form.Script.Features.size(), features.size());
     for (std::size_t i = 0; i < features.size(); ++i) {
         const Feature& feature = features[i];
+        const TFeature& read = form.Script.Features[i];
         SCOPED_TRACE(feature.Name);
-        EXPECT_EQ(form.Features[int(i)], feature.Name);
-        EXPECT_EQ(Items(form.FeatureFiles[i]), feature.Files);
+        EXPECT_EQ(read.Name, feature.Name);
+        EXPECT_EQ(read.Files, feature.Files);
         std::vector<std::string> names, targets, descriptions;
         for (const Shortcut& shortcut : feature.Shortcuts) {
             names.push_back(shortcut.Name);
             targets.push_back(shortcut.Target);
             descriptions.push_back(shortcut.Description);
         }
-        EXPECT_EQ(Items(form.ShortcutNames[i]), names);
-        EXPECT_EQ(Items(form.ShortcutTargets[i]), targets);
-        EXPECT_EQ(Items(form.ShortcutDescriptions[i]), descriptions);
+        std::vector<std::string> readNames, readTargets, readDescriptions;
+        for (const TShortcut& shortcut : read.Shortcuts) {
+            readNames.push_back(shortcut.Name);
+            readTargets.push_back(shortcut.Target);
+            readDescriptions.push_back(shortcut.Description);
+        }
+        EXPECT_EQ(readNames, names);
+        EXPECT_EQ(readTargets, targets);
+        EXPECT_EQ(readDescriptions, descriptions);
     }
 }
 
-// Whatever the script, the per-feature arrays stay parallel to Features and
-// within their bounds, and a feature's shortcut lists parallel to each other.
+// Whatever the script, the features stay within the most a script holds.
 void ExpectFeatureListsConsistent(const TSfxForm& form) {
-    const auto count = std::size_t(form.Features.Count());
-    EXPECT_LE(form.Features.Count(), kMaxFeatures);
-    ASSERT_EQ(form.FeatureFiles.size(), count);
-    ASSERT_EQ(form.ShortcutNames.size(), count);
-    ASSERT_EQ(form.ShortcutTargets.size(), count);
-    ASSERT_EQ(form.ShortcutDescriptions.size(), count);
-    for (std::size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(form.ShortcutTargets[i].Count(), form.ShortcutNames[i].Count());
-        EXPECT_EQ(form.ShortcutDescriptions[i].Count(), form.ShortcutNames[i].Count());
-    }
+    EXPECT_LE(form.Script.Features.size(), std::size_t(kMaxFeatures));
 }
 
 class LoadScriptTest : public testing::Test {
@@ -378,7 +367,7 @@ TEST_F(LoadScriptTest, FullScriptSetsEveryItem) {
     Load(script.Text());
 
     EXPECT_EQ(form->ScriptDir, kScriptFolder);
-    EXPECT_EQ(form->AppName, script.AppName);
+    EXPECT_EQ(form->Script.AppName, script.AppName);
     EXPECT_EQ(form->HelloInfoL->Caption(), Joined(script.Info));
     EXPECT_EQ(form->Caption(), script.Caption);
     EXPECT_EQ(form->Image3->Picture().Width(), kSide.Width);
@@ -395,17 +384,18 @@ TEST_F(LoadScriptTest, FullScriptSetsEveryItem) {
     EXPECT_EQ(form->BackBtn->Caption(), script.BackCaption);
     EXPECT_EQ(form->NextBtn->Caption(), script.NextCaption);
     EXPECT_EQ(form->WindowText1L->Caption(), Joined(script.Welcome));
-    EXPECT_EQ(form->ArchiveName, script.Archive);
-    EXPECT_EQ(form->SetupTypes, script.SetupTypes);
-    EXPECT_EQ(form->ShortcutGroup, script.Group);
+    EXPECT_EQ(form->Script.ArchiveName, script.Archive);
+    EXPECT_EQ(std::int32_t(form->Script.SetupTypes), script.SetupTypes);
+    EXPECT_EQ(form->Script.ShortcutGroup, script.Group);
+    EXPECT_EQ(form->State.ShortcutGroup, script.Group);
     ExpectFeaturesRead(*form, script.Features);
-    EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
-    EXPECT_EQ(Items(form->MinimalFeatures), script.Minimal);
-    EXPECT_EQ(Items(form->CustomDefaults), script.CustomDefaults);
-    EXPECT_EQ(Items(form->MandatoryFeatures), script.Mandatory);
-    EXPECT_TRUE(form->HasLicense);
+    EXPECT_EQ(form->Script.NormalFeatures, script.Normal);
+    EXPECT_EQ(form->Script.MinimalFeatures, script.Minimal);
+    EXPECT_EQ(form->Script.CustomDefaults, script.CustomDefaults);
+    EXPECT_EQ(form->Script.MandatoryFeatures, script.Mandatory);
+    EXPECT_TRUE(form->Script.HasLicense);
     EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.License);
-    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+    EXPECT_EQ(EditText(), DefaultProgramsRoot() + script.Folder);
 }
 
 TEST_F(LoadScriptTest, SetupTypeCodeDecidesWhichListsAreRead) {
@@ -428,16 +418,16 @@ TEST_F(LoadScriptTest, SetupTypeCodeDecidesWhichListsAreRead) {
         script.SetupTypes = c.code;
         Load(script.Text());
 
-        EXPECT_EQ(form->SetupTypes, c.setupTypes);
-        EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
-        EXPECT_EQ(Items(form->MinimalFeatures), c.minimal ? script.Minimal : none);
-        EXPECT_EQ(Items(form->CustomDefaults), c.customAndMandatory ? script.CustomDefaults : none);
-        EXPECT_EQ(Items(form->MandatoryFeatures), c.customAndMandatory ? script.Mandatory : none);
+        EXPECT_EQ(std::uint8_t(form->Script.SetupTypes), c.setupTypes);
+        EXPECT_EQ(form->Script.NormalFeatures, script.Normal);
+        EXPECT_EQ(form->Script.MinimalFeatures, c.minimal ? script.Minimal : none);
+        EXPECT_EQ(form->Script.CustomDefaults, c.customAndMandatory ? script.CustomDefaults : none);
+        EXPECT_EQ(form->Script.MandatoryFeatures, c.customAndMandatory ? script.Mandatory : none);
         // The items after the lists are where they belong only if the right
         // lists were read.
-        EXPECT_TRUE(form->HasLicense);
+        EXPECT_TRUE(form->Script.HasLicense);
         EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.License);
-        EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+        EXPECT_EQ(EditText(), DefaultProgramsRoot() + script.Folder);
     }
 }
 
@@ -451,9 +441,9 @@ TEST_F(LoadScriptTest, OnlyLicenseFlagOneCarriesALicence) {
         script.Folder = "Licence text";  // the line after the flag
         Load(script.Text());
 
-        EXPECT_FALSE(form->HasLicense);
+        EXPECT_FALSE(form->Script.HasLicense);
         EXPECT_EQ(form->LicenseMemo->Lines().Count(), 0);
-        EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + "Licence text");
+        EXPECT_EQ(EditText(), DefaultProgramsRoot() + "Licence text");
     }
 }
 
@@ -468,11 +458,11 @@ TEST_F(LoadScriptTest, StrayListsWithSetupTypeZeroAreMisread) {
     // The minimal list's count 1 is taken for the licence flag, its name for
     // a licence count that is no number (the 1 stays), so the name becomes
     // the licence text and the custom list's count the install folder.
-    EXPECT_EQ(form->MinimalFeatures.Count(), 0);
-    EXPECT_EQ(form->CustomDefaults.Count(), 0);
-    EXPECT_TRUE(form->HasLicense);
+    EXPECT_EQ(int(form->Script.MinimalFeatures.size()), 0);
+    EXPECT_EQ(int(form->Script.CustomDefaults.size()), 0);
+    EXPECT_TRUE(form->Script.HasLicense);
     EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.Minimal);
-    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + std::to_string(script.CustomDefaults.size()));
+    EXPECT_EQ(EditText(), DefaultProgramsRoot() + std::to_string(script.CustomDefaults.size()));
 }
 
 TEST_F(LoadScriptTest, FeatureWithoutFilesOrShortcutsIsValid) {
@@ -487,9 +477,9 @@ TEST_F(LoadScriptTest, FeatureWithoutFilesOrShortcutsIsValid) {
     Load(script.Text());
 
     ExpectFeaturesRead(*form, script.Features);
-    EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
-    EXPECT_EQ(Items(form->MandatoryFeatures), script.Mandatory);
-    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+    EXPECT_EQ(form->Script.NormalFeatures, script.Normal);
+    EXPECT_EQ(form->Script.MandatoryFeatures, script.Mandatory);
+    EXPECT_EQ(EditText(), DefaultProgramsRoot() + script.Folder);
 }
 
 TEST_F(LoadScriptTest, InfoAndWelcomeLinesEachEndWithLineFeedAndCarriageReturn) {
@@ -515,7 +505,7 @@ TEST_F(LoadScriptTest, InfoAndWelcomeLinesEachEndWithLineFeedAndCarriageReturn) 
         EXPECT_EQ(form->HelloInfoL->Caption(), c.caption);
         EXPECT_EQ(form->WindowText1L->Caption(), c.caption);
         EXPECT_EQ(form->Caption(), script.Caption);
-        EXPECT_EQ(form->ArchiveName, script.Archive);
+        EXPECT_EQ(form->Script.ArchiveName, script.Archive);
     }
 }
 
@@ -527,7 +517,7 @@ TEST_F(LoadScriptTest, MalformedNumberKeepsThePreviousNumber) {
 
     EXPECT_EQ(form->Caption(), "Caption");
     EXPECT_EQ(form->Image3->Picture().Width(), kSide.Width);
-    EXPECT_EQ(form->ArchiveName, "Archive");
+    EXPECT_EQ(form->Script.ArchiveName, "Archive");
 }
 
 TEST_F(LoadScriptTest, MissingPictureRaisesAndKeepsEarlierEffects) {
@@ -539,15 +529,15 @@ TEST_F(LoadScriptTest, MissingPictureRaisesAndKeepsEarlierEffects) {
 
     EXPECT_THROW(Load(script.Text()), EFOpenError);
 
-    EXPECT_EQ(form->AppName, script.AppName);
+    EXPECT_EQ(form->Script.AppName, script.AppName);
     EXPECT_EQ(form->HelloInfoL->Caption(), Joined(script.Info));
     EXPECT_EQ(form->Caption(), script.Caption);
     EXPECT_EQ(form->Image3->Picture().Width(), kSide.Width);
     EXPECT_TRUE(form->Image1->Picture().SamePixels(banner));
     EXPECT_TRUE(form->Image2->Picture().SamePixels(icon));
     EXPECT_EQ(form->WindowText1L->Caption(), "");
-    EXPECT_EQ(form->ArchiveName, "");
-    EXPECT_EQ(form->Features.Count(), 0);
+    EXPECT_EQ(form->Script.ArchiveName, "");
+    EXPECT_TRUE(form->Script.Features.empty());
     EXPECT_EQ(EditText(), "");
 }
 
@@ -571,7 +561,7 @@ TEST_F(LoadScriptTest, NoScriptFileChangesNothing) {
     const std::string caption = form->Caption();
     form->LoadScript(kScriptFolder + "absent.qis");
     EXPECT_EQ(form->ScriptDir, "");
-    EXPECT_EQ(form->AppName, "");
+    EXPECT_EQ(form->Script.AppName, "");
     EXPECT_EQ(form->Caption(), caption);
 }
 
@@ -599,7 +589,7 @@ TEST_F(DefaultProgramsRootTest, IsTheDriveRootOfTheWindowsFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.windowsFolder);
         WriteFile(prefix.Dir() + "/windows-folder", c.windowsFolder + "\n");
-        EXPECT_EQ(TSfxForm::DefaultProgramsRoot(), c.root);
+        EXPECT_EQ(DefaultProgramsRoot(), c.root);
     }
 }
 
@@ -631,7 +621,7 @@ TEST_F(LoadScriptTest, ScriptEndingEarlyStopsAtItsEnd) {
         EXPECT_NO_THROW(Load(c.bytes));
         ExpectFeatureListsConsistent(*form);
         EXPECT_EQ(form->ScriptDir, kScriptFolder);
-        EXPECT_EQ(form->AppName, c.bytes.empty() ? "" : "App");
+        EXPECT_EQ(form->Script.AppName, c.bytes.empty() ? "" : "App");
         EXPECT_EQ(EditText(), "");
     }
 }
@@ -642,7 +632,7 @@ TEST_F(LoadScriptTest, ItemsReadBeforeTheEndStay) {
 
     NewForm();
     Load(kHead + "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1000000\r\nterms\r\n");
-    EXPECT_TRUE(form->HasLicense);
+    EXPECT_TRUE(form->Script.HasLicense);
     EXPECT_EQ(Items(form->LicenseMemo->Lines()), std::vector<std::string>{"terms"});
 }
 
@@ -662,7 +652,7 @@ TEST_F(LoadScriptTest, EveryCutOfAScriptStopsCleanly) {
         ExpectFeatureListsConsistent(*form);
     }
     ExpectFeaturesRead(*form, script.Features);
-    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+    EXPECT_EQ(EditText(), DefaultProgramsRoot() + script.Folder);
 }
 
 TEST_F(LoadScriptTest, FeaturesBeyondTheArraysAreReadAndDropped) {
@@ -680,10 +670,10 @@ TEST_F(LoadScriptTest, FeaturesBeyondTheArraysAreReadAndDropped) {
     ExpectFeaturesRead(*form, {script.Features.begin(), script.Features.begin() + kMaxFeatures});
     // The dropped features' files and shortcuts were read past: what
     // follows them lands where it belongs.
-    EXPECT_EQ(Items(form->NormalFeatures), script.Normal);
-    EXPECT_EQ(Items(form->MandatoryFeatures), script.Mandatory);
+    EXPECT_EQ(form->Script.NormalFeatures, script.Normal);
+    EXPECT_EQ(form->Script.MandatoryFeatures, script.Mandatory);
     EXPECT_EQ(Items(form->LicenseMemo->Lines()), script.License);
-    EXPECT_EQ(EditText(), TSfxForm::DefaultProgramsRoot() + script.Folder);
+    EXPECT_EQ(EditText(), DefaultProgramsRoot() + script.Folder);
 }
 
 TEST_F(LoadScriptTest, GarbageNeverBreaksTheForm) {

@@ -32,7 +32,7 @@ TEST_F(WizardTest, ScriptTextsReachTheForm) {
     EXPECT_EQ(form->HelloInfoL->Caption(), "Installs the test application.\n\r");
     EXPECT_EQ(form->WindowText1L->Caption(), "Welcome to the test.\n\rSecond welcome line.\n\r");
     EXPECT_EQ(form->O2kEdit1->Edit()->Text(), "C:\\Program Files\\Test App");
-    EXPECT_EQ(form->AppName, "Test App");
+    EXPECT_EQ(form->Script.AppName, "Test App");
     SavePicture("wizard-welcome");
 }
 
@@ -42,7 +42,7 @@ TEST_F(WizardTest, AppendedPackageAndPackageFileAreBothUnpackedTheSecondOverTheF
                                             {"only-appended.txt", "a"}});
     Start({{"install.qis", InstallScript({.AppName = "From file"})}, {"only-file.txt", "f"}}, installer);
     const std::string temp = ToHostPath(TempDir);
-    EXPECT_EQ(form->AppName, "From file");
+    EXPECT_EQ(form->Script.AppName, "From file");
     EXPECT_TRUE(fs::exists(temp + "/only-appended.txt"));
     EXPECT_TRUE(fs::exists(temp + "/only-file.txt"));
 

@@ -60,7 +60,7 @@ TEST_P(WizardWalk, NextWalksThePagesAndBackReturnsTheSameWay) {
     EXPECT_EQ(walked, expected);
     EXPECT_TRUE(form->BackBtn->Enabled());
     if (c.setupTypes != 0) {
-        EXPECT_EQ(form->ChosenType, int(c.choice));
+        EXPECT_EQ(int(form->State.ChosenType), int(c.choice));
     }
 
     std::vector<int> back{Page()};
@@ -237,7 +237,7 @@ TEST_F(WizardTest, ShortcutTreeShowsEveryProgramsFolderAndTheGroupLast) {
     form->TreeView1->SetSelected(form->TreeView1->TopItem(0)->Item(0));
     form->TreeView1Click(form->TreeView1);
     EXPECT_EQ(form->ShEdit->Text(), "Accessories\\Tools");
-    EXPECT_EQ(form->ShortcutGroup, "Accessories\\Tools");
+    EXPECT_EQ(form->State.ShortcutGroup, "Accessories\\Tools");
 
     Back();
     Next();

@@ -14,8 +14,8 @@
 
 #include "platform/win/Exceptions.h"
 #include "platform/win/FileStream.h"
-#include "sfx/Package.h"
-#include "tools/qorpack/PackageWriter.h"
+#include "installer/Package.h"
+#include "installer/PackageWriter.h"
 
 namespace fs = std::filesystem;
 

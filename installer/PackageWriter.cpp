@@ -1,4 +1,4 @@
-#include "tools/qorpack/PackageWriter.h"
+#include "installer/PackageWriter.h"
 
 #include <filesystem>
 #include <limits>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/win/Exceptions.h"
-#include "sfx/Package.h"
+#include "installer/Package.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "sfx/ScriptReader.h"
+#include "installer/ScriptReader.h"
 
 #include <algorithm>
 #include <array>
