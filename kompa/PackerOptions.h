@@ -32,6 +32,8 @@ struct TPackerOptions {
     bool NoDosRelocs = false;
     bool LeOutput = false;
     bool CoffOutput = false;
+
+    bool operator==(const TPackerOptions&) const = default;
 };
 
 // The packer's parameters, each option followed by one blank, the quoted
