@@ -7,6 +7,7 @@
 
 #include "platform/win/Exceptions.h"
 #include "installer/Package.h"
+#include "platform/win/NameCase.h"
 
 namespace fs = std::filesystem;
 
@@ -15,13 +16,6 @@ namespace {
 
 void PutLittleEndian(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
-
-// The installer finds files without regard to ASCII case, as Windows does.
-std::string FoldedName(std::string name) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
 }
 
 TPackageSource SourceOf(const std::string& path) {
@@ -60,6 +54,7 @@ std::vector<TPackageSource> CollectSources(const std::vector<std::string>& paths
     if (paths.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
         throw Exception("too many files for one package");
     std::vector<TPackageSource> sources;
+    // Names equal but for case are one file in the install folder.
     std::map<std::string, std::string> taken;  // folded name -> path
     for (const std::string& path : paths) {
         TPackageSource source = SourceOf(path);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/NameCase.h"
 #include "platform/win/Paths.h"
 
 namespace fs = std::filesystem;
@@ -35,10 +36,6 @@ constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kNoMoreFiles = 18;
 
-unsigned char FoldCase(char c) {
-    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-}
-
 // One character on from i; a UTF-8 sequence counts as one, for '?'.
 std::size_t NextChar(std::string_view text, std::size_t i) {
     do {
@@ -47,16 +44,17 @@ std::size_t NextChar(std::string_view text, std::size_t i) {
     return i;
 }
 
-// '*' and '?' against a whole name, without regard to case. On a mismatch
-// the last '*' takes one more character and matching resumes after it.
-bool WildMatch(std::string_view mask, std::string_view name) {
+// '*' and '?' against a whole name; both come folded, so the match is
+// without regard to case. On a mismatch the last '*' takes one more
+// character and matching resumes after it.
+bool FoldedWildMatch(std::string_view mask, std::string_view name) {
     std::size_t m = 0, n = 0;
     std::size_t starMask = std::string_view::npos, starName = 0;
     while (n < name.size()) {
         if (m < mask.size() && mask[m] == '*') {
             starMask = ++m;
             starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+        } else if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
             n = mask[m] == '?' ? NextChar(name, n) : n + 1;
             ++m;
         } else if (starMask != std::string_view::npos) {
@@ -72,8 +70,10 @@ bool WildMatch(std::string_view mask, std::string_view name) {
 
 // Windows lets a final ".*" match no extension at all: "*.*" finds "README".
 bool MaskMatches(std::string_view mask, std::string_view name) {
-    if (mask.ends_with(".*") && WildMatch(mask.substr(0, mask.size() - 2), name)) return true;
-    return WildMatch(mask, name);
+    const std::string foldedMask = FoldedName(mask), foldedName = FoldedName(name);
+    const std::string_view folded(foldedMask);
+    if (folded.ends_with(".*") && FoldedWildMatch(folded.substr(0, folded.size() - 2), foldedName)) return true;
+    return FoldedWildMatch(folded, foldedName);
 }
 
 bool IsHidden(const std::string& name) {
@@ -106,16 +106,19 @@ void Consider(std::vector<Entry>& out, const std::string& folder, const std::str
     if (entry && Wanted(entry->attr, attr)) out.push_back(*entry);
 }
 
-std::string Folded(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded) c = static_cast<char>(FoldCase(c));
-    return folded;
+// The folded name with ASCII letters as capitals: Windows lists "_x" after
+// "Z" and "z" alike.
+std::string OrderKey(std::string_view name) {
+    std::string key = FoldedName(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
 }
 
 // Case-insensitive order; names equal but for case go bytewise, so the
 // order never depends on the listing.
 bool NameBefore(const Entry& a, const Entry& b) {
-    const std::string foldedA = Folded(a.name), foldedB = Folded(b.name);
+    const std::string foldedA = OrderKey(a.name), foldedB = OrderKey(b.name);
     return foldedA != foldedB ? foldedA < foldedB : a.name < b.name;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/Files.h"
+#include "platform/win/NameCase.h"
 
 namespace fs = std::filesystem;
 
@@ -47,13 +48,6 @@ bool HasDriveLetter(const std::string& path) {
 // Empty components vanish, as doubled backslashes do on Windows.
 std::vector<std::string> Components(std::string_view path) { return SplitPathParts(path, kSeparators); }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
-
 bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
@@ -66,7 +60,7 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
-        if (SameIgnoringCase(candidate, name) && (found.empty() || candidate < found))
+        if (SameName(candidate, name) && (found.empty() || candidate < found))
             found = candidate;
     }
     return found;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/win/Exceptions.h"
+#include "platform/win/NameCase.h"
 #include "platform/win/Paths.h"
 
 namespace qor {
@@ -70,43 +71,6 @@ struct StoreError {
 
 StoreError ErrorOf(sqlite3* db) { return StoreError{db ? sqlite3_errmsg(db) : "out of memory"}; }
 
-// Simple case folding for the scripts names come in: ASCII, Latin-1 and
-// Cyrillic. Their letters take one or two bytes in UTF-8 and fold into the
-// same length; every other byte is kept as it is.
-char32_t FoldCodePoint(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    if (c == 0x4C0) return 0x4CF;
-    const bool evenCapitals =
-        (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F);
-    if (evenCapitals && c % 2 == 0) return c + 1;
-    if (c >= 0x4C1 && c <= 0x4CE && c % 2 == 1) return c + 1;
-    return c;
-}
-
-bool IsTwoByteLead(unsigned char c) { return c >= 0xC2 && c <= 0xDF; }
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-std::string Fold(std::string_view name) {
-    std::string folded;
-    folded.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x80) {
-            folded += static_cast<char>(FoldCodePoint(c));
-        } else if (IsTwoByteLead(c) && i + 1 < name.size() &&
-                   IsContinuation(static_cast<unsigned char>(name[i + 1]))) {
-            const char32_t f = FoldCodePoint(((c & 0x1Fu) << 6) | (name[++i] & 0x3Fu));
-            folded += static_cast<char>(0xC0 | (f >> 6));
-            folded += static_cast<char>(0x80 | (f & 0x3F));
-        } else {
-            folded += name[i];
-        }
-    }
-    return folded;
-}
-
 // Empty parts vanish, so a leading or doubled backslash changes nothing.
 std::vector<std::string> SplitKeyPath(const std::string& key) { return SplitPathParts(key, "\\"); }
 
@@ -115,10 +79,6 @@ std::int64_t RootId(HKEY root) {
     for (std::size_t i = 0; i < std::size(kRoots); ++i)
         if (kRoots[i].key == root) return static_cast<std::int64_t>(i) + 1;
     return 0;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && Fold(a) == Fold(b);
 }
 
 struct CloseConnection {
@@ -272,7 +232,7 @@ struct KeyRef {
 
 // One level down from ref; false when that sub-key is missing.
 bool Descend(Statement& child, KeyRef& ref, const std::string& part) {
-    child.Reset().Bind(1, ref.id).Bind(2, Fold(part));
+    child.Reset().Bind(1, ref.id).Bind(2, FoldedName(part));
     if (!child.Step()) return false;
     ref.id = child.Int(0);
     ref.path += (ref.path.empty() ? "" : "\\") + child.Text(1);
@@ -432,7 +392,7 @@ struct TRegistry::Store {
             Statement child(writer, "SELECT id, name FROM reg_keys WHERE parent = ?1 AND folded = ?2");
             KeyRef ref{RootId(root), ""};
             for (const std::string& part : SplitKeyPath(key)) {
-                insert.Reset().Bind(1, ref.id).Bind(2, part).Bind(3, Fold(part)).Step();
+                insert.Reset().Bind(1, ref.id).Bind(2, part).Bind(3, FoldedName(part)).Step();
                 if (!Descend(child, ref, part)) return WriteFailed(std::optional<KeyRef>());
             }
             transaction.Commit();
@@ -470,7 +430,7 @@ struct TRegistry::Store {
         if (!reader) return std::nullopt;
         try {
             Statement row(reader, "SELECT name, type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
-            row.Bind(1, key).Bind(2, Fold(name));
+            row.Bind(1, key).Bind(2, FoldedName(name));
             return ReadRow(row);
         } catch (const StoreError& error) {
             throw ReadError(error);
@@ -485,7 +445,7 @@ struct TRegistry::Store {
                              "INSERT INTO reg_values(key, name, folded, type, data) "
                              "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, folded) "
                              "DO UPDATE SET type = excluded.type, data = excluded.data");
-            upsert.Bind(1, key).Bind(2, value.Name).Bind(3, Fold(value.Name));
+            upsert.Bind(1, key).Bind(2, value.Name).Bind(3, FoldedName(value.Name));
             if (value.Type == rdInteger)
                 upsert.Bind(4, std::int64_t{kRegDword}).Bind(5, std::int64_t{value.Integer});
             else
@@ -504,7 +464,7 @@ struct TRegistry::Store {
             sqlite3* writer = ForWrite();
             Statement(writer, "DELETE FROM reg_values WHERE key = ?1 AND folded = ?2")
                 .Bind(1, key)
-                .Bind(2, Fold(name))
+                .Bind(2, FoldedName(name))
                 .Step();
             return sqlite3_changes(writer) > 0;
         } catch (const StoreError&) {
@@ -575,8 +535,8 @@ struct TRegistry::Store {
 
 bool RootKeyFromName(const std::string& name, HKEY& root) {
     for (const RootName& candidate : kRoots) {
-        if (SameIgnoringCase(name, candidate.name) ||
-            SameIgnoringCase(name, candidate.abbreviation)) {
+        if (SameName(name, candidate.name) ||
+            SameName(name, candidate.abbreviation)) {
             root = candidate.key;
             return true;
         }

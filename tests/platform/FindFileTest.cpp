@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskCase{"n*e*t", {"noext"}},
                     MaskCase{"*a*b*", {"ab"}},
                     MaskCase{"b.txt", {"B.TXT"}},
-                    MaskCase{"ж.txt", {}},
+                    MaskCase{"ж.txt", {"Ж.txt"}},  // Cyrillic folds as ASCII does
                     MaskCase{"*.tx", {}},
                     MaskCase{"???", {"txt"}}));
 

@@ -155,10 +155,13 @@ TEST_F(PathsTest, LookupPrefersTheExactSpellingWhenSeveralExist) {
     EXPECT_EQ(qor::ToHostPath("C:\\Data\\SUB FOLDER"), prefix.Host("Data/Sub Folder"));
 }
 
-TEST_F(PathsTest, LookupFoldsOnlyAsciiLetters) {
-    fs::create_directories(prefix.Host("Data/Папка"));
-    EXPECT_EQ(qor::ToHostPath("C:\\DATA\\Папка"), prefix.Host("Data/Папка"));
-    EXPECT_EQ(qor::ToHostPath("C:\\DATA\\папка"), prefix.Host("Data/папка"));
+// Cyrillic folds as ASCII does: one folder, as it is one registry key.
+TEST_F(PathsTest, LookupFoldsCyrillicLettersToo) {
+    fs::create_directories(prefix.Host("Program Files/Моя Программа"));
+    EXPECT_EQ(qor::ToHostPath("C:\\PROGRAM FILES\\Моя Программа"), prefix.Host("Program Files/Моя Программа"));
+    EXPECT_EQ(qor::ToHostPath("C:\\program files\\моя программа\\Файл.txt"),
+              prefix.Host("Program Files/Моя Программа/Файл.txt"));
+    EXPECT_EQ(qor::ToHostPath("C:\\Program Files\\Моя Программа 2"), prefix.Host("Program Files/Моя Программа 2"));
 }
 
 struct WindowsCase {
