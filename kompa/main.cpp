@@ -9,6 +9,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TabOrder.h"
 #include "platform/ui/TrackBar.h"
 #include "platform/win/Process.h"
 #include "skin/SkinFiles.h"
@@ -171,10 +172,12 @@ void TMainForm::CreatePackPage() {
         button->SetHoverFont(stateFont);
         button->SetPrFont(stateFont);
         button->SetDownFont(stateFont);
+        button->SetTabStop(true);
         return button;
     };
     QorXPBitBtn1 = makeButton(8, "Сжать", true, akLeft | akBottom);
     QorXPBitBtn2 = makeButton(317, "Распаковать", false, akRight | akBottom);
+    SetTabOrder({Edit1, Button1, CheckBox1, Edit2, Button2, CheckBox2, TrackBar1, CheckBox3});
 
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };

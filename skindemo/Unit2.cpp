@@ -4,6 +4,7 @@
 #include "controls/QorCustomProgress.h"
 #include "controls/QorCustomScrollbar.h"
 #include "controls/QorLabel.h"
+#include "platform/ui/OuterSize.h"
 #include "platform/ui/Timer.h"
 #include "skin/SkinFiles.h"
 #include "skindemo/Skin.h"
@@ -12,9 +13,8 @@ namespace qor {
 
 namespace {
 
-// The window is 696 x 480 with its frame.
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 449;
+constexpr int kOuterWidth = 696;
+constexpr int kOuterHeight = 480;
 // Upper left, where the main window leaves its controls in sight.
 constexpr int kLeft = 8;
 constexpr int kTop = 8;
@@ -62,7 +62,9 @@ TForm2::TForm2(TComponent* owner, const std::string& skinFolder) : TForm(owner) 
     SetCaption("Form2");
     SetColor(clBtnFace);
     SetFont(FormFont());
-    SetBounds(kLeft, kTop, kClientWidth, kClientHeight);
+    SetLeft(kLeft);
+    SetTop(kTop);
+    SetOuterSize(*this, kOuterWidth, kOuterHeight);
 
     QorCustomProgress1 = Place<TQorCustomProgress>(this, kProgressBounds);
     QorCustomProgress1->SetColor1(kProgressColor1);

@@ -285,10 +285,12 @@ TEST(Screenshot, WritesBothWindowsAndEnds) {
     ASSERT_TRUE(demo.waitForFinished(60000));
     EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-    for (const char* name : {"Form1.png", "Form2.png"}) {
+    // Form1's client area holds the menu, a 376-pixel tree and three rows;
+    // Form2's is what a 696 x 480 window leaves inside its frame.
+    for (auto [name, size] : {std::pair<const char*, QSize>{"Form1.png", {688, 449}}, {"Form2.png", {688, 453}}}) {
         const QImage picture(out + "/" + name);
         ASSERT_FALSE(picture.isNull()) << name;
-        EXPECT_EQ(picture.size(), QSize(688, 449)) << name;
+        EXPECT_EQ(picture.size(), size) << name;
     }
     // The bar is full in the picture of Form2: its last column is filled.
     const QImage form2(out + "/Form2.png");

@@ -1,0 +1,291 @@
+// kompa's window: its starting state, the controls that follow each other,
+// the mail link, the browse dialog, and the packer started through a
+// stand-in that records its arguments and working folder.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/QorXPBitBtn.h"
+#include "kompa/Packer.h"
+#include "kompa/PackerConsole.h"
+#include "kompa/main.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TrackBar.h"
+#include "skin/SkinArt.h"
+#include "tests/skindemo/Mouse.h"
+#include "tests/support/TempPrefix.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kSystemPath = "/usr/bin:/bin";
+
+// A stand-in packer: writes its name, working folder and arguments, one a
+// line, to record.txt beside itself, says something and exits with 3.
+std::string StandIn(const std::string& name) {
+    return "#!/bin/sh\n"
+           "record=\"$(dirname \"$0\")/record.txt.part\"\n"
+           "echo " + name + " > \"$record\"\n"
+           "pwd >> \"$record\"\n"
+           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$record\"; done\n"
+           "mv \"$record\" \"$(dirname \"$0\")/record.txt\"\n"
+           "echo \"packing with " + name + "\"\n"
+           "exit 3\n";
+}
+
+void WriteProgram(const fs::path& path, const std::string& text, bool runnable = true) {
+    test::WriteFile(path.string(), text);
+    chmod(path.c_str(), runnable ? 0755 : 0644);
+}
+
+// Runs the loop until done() or a timeout; true when done.
+template <class Done>
+bool WaitFor(Done done, int milliseconds = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class KompaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        programFolder = fs::path(prefix.Dir()) / "kompa";
+        skin::WriteSkin(programFolder.string());
+        auto dialogs = std::make_unique<TScriptedDialogs>();
+        answers = dialogs.get();
+        SetDialogs(std::move(dialogs));
+        // No packer on the search path unless a test puts one there; the
+        // system's folders stay for the stand-in's own tools.
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", kSystemPath, 1);
+        ASSERT_TRUE(FindPacker(programFolder.string()).empty()) << "a real upx is installed here";
+        form = std::make_unique<TMainForm>(nullptr, programFolder.string());
+        form->Show();
+    }
+    void TearDown() override {
+        form.reset();
+        setenv("PATH", oldPath.c_str(), 1);
+        SetDialogs(nullptr);
+    }
+
+    // Clicks an action button as the user does, on the first page.
+    void Press(TQorXPBitBtn* button) {
+        test::ClickAt(form->TabSheet1->Widget(), {button->Left() + 20, button->Top() + 10});
+    }
+    fs::path Record() const { return programFolder / "record.txt"; }
+    Lines Recorded() const {
+        std::ifstream in(Record());
+        Lines lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::vector<TPackerConsole*> Consoles() const {
+        std::vector<TPackerConsole*> consoles;
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<TPackerConsole*>(form->Components(i))) consoles.push_back(c);
+        return consoles;
+    }
+
+    test::TempPrefix prefix;
+    fs::path programFolder;
+    std::string oldPath;
+    TScriptedDialogs* answers = nullptr;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(KompaTest, StartsInItsDesignedState) {
+    EXPECT_EQ(form->Caption(), "Kompa v 1.0");
+    EXPECT_EQ(form->Width(), 495);
+    EXPECT_EQ(form->Height(), 304);
+    ASSERT_EQ(form->PageControl1->PageCount(), 4);
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet1);
+    Lines tabs;
+    for (int i = 0; i < 4; ++i) tabs.push_back(form->PageControl1->Pages(i)->Caption());
+    EXPECT_EQ(tabs, (Lines{"Сжатие", "win32/pe, rtm32/pe", "Дополнительно", "О программе"}));
+    EXPECT_EQ(form->Options(), TPackerOptions{}) << "every control at its default";
+    EXPECT_FALSE(form->Edit2->Enabled());
+    EXPECT_FALSE(form->Button2->Enabled());
+    EXPECT_EQ(form->Label5->Caption(), "10");
+    EXPECT_EQ(form->QorXPBitBtn1->Caption(), "Сжать");
+    EXPECT_EQ(form->QorXPBitBtn2->Caption(), "Распаковать");
+    EXPECT_EQ(form->RadioGroup1->Items(2), "Сжать все иконки, кроме первой группы");
+    EXPECT_EQ(form->RadioGroup5->ItemCount(), 0);
+    EXPECT_EQ(form->Image1->Picture().Width(), 96);
+    EXPECT_EQ(form->Image1->Picture().Height(), 96);
+}
+
+TEST_F(KompaTest, TheOutputFieldFollowsWriteToFile) {
+    form->Edit2->SetText("out.exe");
+    form->CheckBox1->SetChecked(true);
+    EXPECT_TRUE(form->Edit2->Enabled());
+    EXPECT_TRUE(form->Button2->Enabled());
+    form->CheckBox1->SetChecked(false);
+    EXPECT_FALSE(form->Edit2->Enabled());
+    EXPECT_FALSE(form->Button2->Enabled());
+    EXPECT_EQ(form->Edit2->Text(), "out.exe");
+}
+
+TEST_F(KompaTest, TheLevelReadOutFollowsTheSlider) {
+    auto* slider = static_cast<QSlider*>(form->TrackBar1->Widget());
+    slider->setValue(1);
+    EXPECT_EQ(form->Label5->Caption(), "1");
+    EXPECT_EQ(form->Options().Level, 1);
+    slider->setValue(7);
+    EXPECT_EQ(form->Label5->Caption(), "7");
+}
+
+TEST_F(KompaTest, TheMailLinkTurnsNavyAndUnderlinedUnderThePointer) {
+    form->PageControl1->SetActivePage(form->TabSheet4);
+    QWidget* page = form->TabSheet4->Widget();
+    TLabel* link = form->Label13;
+    EXPECT_EQ(link->Caption(), "<" + AuthorMail() + ">");
+    EXPECT_EQ(link->Cursor(), crHandPoint);
+    test::MoveTo(page, {link->Left() + 10, link->Top() + 8});
+    EXPECT_EQ(link->Font().Color, clNavy);
+    EXPECT_TRUE(link->Font().Style & fsUnderline);
+    EXPECT_TRUE(link->Font().Style & fsBold);
+    test::MoveTo(page, {link->Left() + 10, link->Top() + 40});
+    EXPECT_EQ(link->Font().Color, clBlack);
+    EXPECT_FALSE(link->Font().Style & fsUnderline);
+    EXPECT_TRUE(link->Font().Style & fsBold) << "the bold style survives";
+}
+
+TEST_F(KompaTest, BothBrowseButtonsShareOneDialog) {
+    answers->AnswerPath(std::string("/tmp/first.exe"));
+    test::ClickAt(form->Button1->Widget(), {10, 10});
+    EXPECT_EQ(form->Edit1->Text(), "/tmp/first.exe");
+    EXPECT_EQ(form->OpenDialog1.FileName, "/tmp/first.exe") << "the next browse starts there";
+    EXPECT_NE(form->OpenDialog1.Filter.find("*.exe;*.com;*.sys;*.dll"), std::string::npos);
+
+    form->CheckBox1->SetChecked(true);
+    answers->AnswerPath(std::nullopt);
+    test::ClickAt(form->Button2->Widget(), {10, 10});
+    EXPECT_EQ(form->Edit2->Text(), "") << "a cancelled dialog changes nothing";
+    answers->AnswerPath(std::string("/tmp/second.exe"));
+    test::ClickAt(form->Button2->Widget(), {10, 10});
+    EXPECT_EQ(form->Edit2->Text(), "/tmp/second.exe");
+    EXPECT_EQ(form->Edit1->Text(), "/tmp/first.exe");
+    EXPECT_EQ(answers->Asked().size(), 3u);
+}
+
+TEST_F(KompaTest, PackStartsThePackerBesideKompaWithOneArgumentPerPiece) {
+    WriteProgram(programFolder / "upx", StandIn("upx"));
+    form->CheckBox3->SetChecked(false);  // no console: the packer runs on its own
+    form->Edit1->SetText("/tmp/my programs/app one.exe");
+    form->RadioGroup4->SetItemIndex(1);
+    Press(form->QorXPBitBtn1);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Record()); }));
+    EXPECT_EQ(Recorded(), (Lines{"upx", fs::canonical(programFolder).string(), "--best", "--compress-icons=2",
+                                 "--overlay=strip", "-k", "/tmp/my programs/app one.exe"}));
+    EXPECT_TRUE(answers->Asked().empty()) << "nothing to report";
+    EXPECT_TRUE(Consoles().empty());
+}
+
+TEST_F(KompaTest, UnpackPrefersUpxExeAndIgnoresThePackOptions) {
+    WriteProgram(programFolder / "upx.exe", StandIn("upx.exe"));
+    WriteProgram(programFolder / "upx", StandIn("upx"));
+    form->CheckBox3->SetChecked(false);
+    form->Edit1->SetText("in.exe");
+    form->CheckBox1->SetChecked(true);
+    form->Edit2->SetText("out dir/out.exe");
+    form->CheckBox2->SetChecked(false);
+    form->CheckBox7->SetChecked(true);
+    Press(form->QorXPBitBtn2);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Record()); }));
+    EXPECT_EQ(Recorded(), (Lines{"upx.exe", fs::canonical(programFolder).string(), "-d", "-o", "out dir/out.exe", "in.exe"}));
+}
+
+TEST_F(KompaTest, ThePackerIsFoundOnTheSearchPathLast) {
+    const fs::path tools = fs::path(prefix.Dir()) / "tools";
+    WriteProgram(tools / "upx", StandIn("path-upx"));
+    setenv("PATH", (std::string(kSystemPath) + ":" + tools.string()).c_str(), 1);
+    form->CheckBox3->SetChecked(false);
+    Press(form->QorXPBitBtn1);
+    const fs::path record = tools / "record.txt";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(record); }));
+    std::ifstream in(record);
+    std::string name, folder, last;
+    std::getline(in, name);
+    std::getline(in, folder);
+    for (std::string line; std::getline(in, line);) last = line;
+    EXPECT_EQ(name, "path-upx");
+    EXPECT_EQ(folder, fs::canonical(programFolder).string()) << "still started in kompa's folder";
+    EXPECT_EQ(last, "") << "an empty input field still starts the packer";
+}
+
+TEST_F(KompaTest, TheConsoleShowsTheOutputAndTheExitStatus) {
+    WriteProgram(programFolder / "upx", StandIn("upx"));
+    form->Edit1->SetText("a.exe");
+    Press(form->QorXPBitBtn1);
+    ASSERT_EQ(Consoles().size(), 1u);
+    TPackerConsole* console = Consoles()[0];
+    EXPECT_TRUE(console->Widget()->isVisible());
+    EXPECT_TRUE(form->Widget()->isEnabled()) << "the main window does not wait";
+    ASSERT_TRUE(WaitFor([&] { return !console->Running() && console->Text().find("3.") != std::string::npos; }));
+    EXPECT_NE(console->Text().find("packing with upx"), std::string::npos) << console->Text();
+    EXPECT_NE(console->Text().find("UPX завершил работу с кодом 3."), std::string::npos) << console->Text();
+    EXPECT_EQ(Recorded().back(), "a.exe");
+}
+
+TEST_F(KompaTest, APackerThatCannotStartIsReportedWithWhereItWasSought) {
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "not runnable" : "missing");
+        if (present) WriteProgram(programFolder / "upx", StandIn("upx"), false);
+        for (bool console : {true, false}) {
+            form->CheckBox3->SetChecked(console);
+            const std::size_t asked = answers->Asked().size();
+            Press(form->QorXPBitBtn1);
+            ASSERT_EQ(answers->Asked().size(), asked + 1);
+            const auto& box = answers->Asked().back();
+            EXPECT_EQ(box.Caption, "Kompa");
+            EXPECT_EQ(box.Flags & 0xf0, unsigned(MB_ICONERROR));
+            EXPECT_NE(box.Text.find((programFolder / "upx.exe").string()), std::string::npos) << box.Text;
+            EXPECT_NE(box.Text.find((programFolder / "upx").string() + "\n"), std::string::npos) << box.Text;
+            EXPECT_NE(box.Text.find("PATH"), std::string::npos) << box.Text;
+        }
+    }
+    EXPECT_TRUE(Consoles().empty()) << "no console is left for a packer that never ran";
+}
+
+TEST_F(KompaTest, AFileNameWithAQuoteIsRefused) {
+    WriteProgram(programFolder / "upx", StandIn("upx"));
+    form->CheckBox3->SetChecked(false);
+    form->Edit1->SetText("a.exe\" -o \"other.exe");
+    Press(form->QorXPBitBtn1);
+    ASSERT_EQ(answers->Asked().size(), 1u);
+    EXPECT_NE(answers->Asked()[0].Text.find("a.exe\" -o \"other.exe"), std::string::npos);
+    EXPECT_EQ(answers->Asked()[0].Flags & 0xf0, unsigned(MB_ICONWARNING));
+
+    form->Edit1->SetText("a.exe");
+    form->CheckBox1->SetChecked(true);
+    form->Edit2->SetText("b\".exe");
+    Press(form->QorXPBitBtn2);
+    ASSERT_EQ(answers->Asked().size(), 2u);
+    QApplication::processEvents();
+    EXPECT_FALSE(fs::exists(Record())) << "the packer never started";
+}
+
+}  // namespace
+}  // namespace qor
