@@ -136,6 +136,12 @@ void TQorStateBtn::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
     TGraphicControl::MouseUp(button, shift, x, y);
 }
 
+void TQorStateBtn::Press() {
+    if (!Enabled()) return;
+    if (RadioButton) SetDown(!FDown);
+    if (OnClick) OnClick(this);
+}
+
 void TQorStateBtn::Paint() {
     TCanvas& canvas = Canvas();
     const TBtnFace face = Face();

@@ -71,6 +71,10 @@ public:
     // The library's click (a left release over the control) is not used: the
     // button clicks from its own MouseUp, wherever the release lands.
     void Click() override {}
+    // A key on the focused button or assistive technology's press: what a
+    // click does, without the pointer's states.
+    void Press() override;
+    TPressState PressState() const override { return {true, FHeld, RadioButton, Latched()}; }
 
 protected:
     explicit TQorStateBtn(TComponent* owner);

@@ -1,5 +1,6 @@
 #include "kompa/main.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -27,6 +28,8 @@ constexpr int kGroupWidth = 487;
 constexpr int kButtonBorder = 4;
 // Wide enough for "10" in the fonts that stand in for Tahoma here.
 constexpr int kLevelWidth = 18;
+constexpr int kLinkWidth = 144;
+constexpr int kSmallestFontHeight = 9;
 // The about page's remarks: five lines from y = 32 to 104.
 constexpr int kRemarksTop = 32;
 constexpr int kRemarksPitch = 18;
@@ -47,6 +50,22 @@ TFont FormFont() {
     font.Name = "Tahoma";
     font.Height = kFontHeight;
     return font;
+}
+
+int TextWidthIn(const TFont& font, const std::string& text) {
+    TCanvas measure;
+    measure.Font = font;
+    return measure.TextWidth(text);
+}
+
+// The fonts that stand in for Tahoma may be wider than it: a label that would
+// run past width gives up a pixel of height at a time until it fits.
+void FitToWidth(TLabel* label, int width) {
+    TFont font = label->Font();
+    while (label->Width() > width && font.Height > kSmallestFontHeight) {
+        --font.Height;
+        label->SetFont(font);
+    }
 }
 
 template <class T>
@@ -226,24 +245,28 @@ void TMainForm::CreateAboutPage() {
     TFont bold = FormFont();
     bold.Style = fsBold;
     Label6->SetFont(bold);
+    FitToWidth(Label6, page->Width() - Label6->Left());
     TLabel** remarks[] = {&Label7, &Label8, &Label9, &Label10, &Label11};
     for (int i = 0; i < 5; ++i) *remarks[i] = PlaceLabel(this, page, 112, kRemarksTop + i * kRemarksPitch, kRemarks[i]);
     Label12 = PlaceLabel(this, page, 8, 128, "Автор: команда QOR. Пишите:");
 
-    Shape1 = Place<TShape>(this, page, 223, 127, 146, 18);
-    Shape1->Brush.Color = clWhite;
-    Shape1->Pen.Color = clBlack;
-    Label13 = PlaceLabel(this, page, 224, 128, "<" + AuthorMail() + ">");
-    Label13->SetAutoSize(false);
-    Label13->SetBounds(224, 128, 144, 16);
-    Label13->SetCursor(crHandPoint);
-    Label13->SetColor(clWhite);
     TFont link;
     link.Name = "MS Sans Serif";
     link.Height = kFontHeight;
     link.Style = fsBold;
     link.Color = clBlack;
+    const std::string address = "<" + AuthorMail() + ">";
+    // The address is set at build time: a longer one widens the link and its frame.
+    const int linkWidth = std::max(kLinkWidth, TextWidthIn(link, address));
+    Shape1 = Place<TShape>(this, page, 223, 127, linkWidth + 2, 18);
+    Shape1->Brush.Color = clWhite;
+    Shape1->Pen.Color = clBlack;
+    Label13 = PlaceLabel(this, page, 224, 128, address);
+    Label13->SetAutoSize(false);
+    Label13->SetBounds(224, 128, linkWidth, 16);
     Label13->SetFont(link);
+    Label13->SetCursor(crHandPoint);
+    Label13->SetColor(clWhite);
     Label13->OnMouseEnter = [this](TObject* s) { Label13MouseEnter(s); };
     Label13->OnMouseLeave = [this](TObject* s) { Label13MouseLeave(s); };
     Label13->OnClick = [this](TObject* s) { Label13Click(s); };

@@ -73,6 +73,7 @@ TSfxForm::TSfxForm(TComponent* owner, std::vector<std::string> arguments, std::s
     FillPages();
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnKeyDown = [this](TObject* sender, unsigned& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
 }
 
 TSfxForm::~TSfxForm() = default;
@@ -109,6 +110,8 @@ void TSfxForm::CreateControls() {
         button->EnableHover = true;
     }
     BackBtn->SetEnabled(false);
+    BackBtn->SetTabStop(true);
+    NextBtn->SetTabStop(true);
     BackBtn->OnClick = [this](TObject* sender) { BackBtnClick(sender); };
     NextBtn->OnClick = [this](TObject* sender) { NextBtnClick(sender); };
 
@@ -193,6 +196,7 @@ void TSfxForm::CreatePageControls() {
     XPButton21->SetBounds(kPageLeft, 280, kPageWidth, 25);
     XPButton21->SetCaption("выбрать...");
     XPButton21->SetVisible(false);
+    XPButton21->SetTabStop(true);
     XPButton21->OnClick = [this](TObject* sender) { XPButton21Click(sender); };
 
     AlreadyInstL = MakeLabel(Panel3, kPageLeft, 8, "Что вы хотите сделать сейчас:");

@@ -4,6 +4,7 @@
 //   smain_package.cpp     the package glue: temporary folder, extraction, clean-up
 //   smain_script.cpp      the install script
 //   smain_navigation.cpp  Next, Back and the choices made inside pages
+//   smain_keys.cpp        the wizard's keys
 
 #include <array>
 #include <cstdint>
@@ -122,6 +123,7 @@ public:
     // Events.
     void FormShow(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
+    void FormKeyDown(TObject* sender, unsigned& key, TShiftState shift);
     void NextBtnClick(TObject* sender);
     void BackBtnClick(TObject* sender);
     void NormLClick(TObject* sender);
@@ -134,6 +136,8 @@ public:
     void ReinstallIClick(TObject* sender);
     void RemoveIClick(TObject* sender);
 
+    // Asks whether to stop the installation; true when the user says yes.
+    bool ConfirmAbort();
 
     // The install script: read if the file exists, else nothing happens.
     void LoadScript(const std::string& path);

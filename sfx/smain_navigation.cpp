@@ -42,8 +42,7 @@ void TSfxForm::NextBtnClick(TObject*) {
     case pgLicense:
         if (LicenseCheck->Checked()) {
             EnterSetupType();
-        } else if (Dialogs().MessageBox("Вы действительно хотите прервать установку?", "Подтвердите",
-                                        MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        } else if (ConfirmAbort()) {
             Close();
         }
         break;

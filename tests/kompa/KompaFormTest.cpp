@@ -136,6 +136,19 @@ TEST_F(KompaTest, StartsInItsDesignedState) {
     EXPECT_EQ(form->Image1->Picture().Height(), 96);
 }
 
+TEST_F(KompaTest, TheAboutPageFitsItsTexts) {
+    const TLabel* heading = form->Label6;
+    EXPECT_TRUE(heading->Font().Style & fsBold);
+    EXPECT_LE(heading->Left() + heading->Width(), form->TabSheet4->Width()) << "the heading is not cut";
+    const TLabel* link = form->Label13;
+    TCanvas measure;
+    measure.Font = link->Font();
+    EXPECT_GE(link->Width(), measure.TextWidth(link->Caption())) << "the whole address shows";
+    EXPECT_GE(link->Width(), 144);
+    const TRect frame = form->Shape1->BoundsRect();
+    EXPECT_EQ(frame, Rect(link->Left() - 1, link->Top() - 1, link->Left() + link->Width() + 1, link->Top() + 17));
+}
+
 TEST_F(KompaTest, TheOutputFieldFollowsWriteToFile) {
     form->Edit2->SetText("out.exe");
     form->CheckBox1->SetChecked(true);
@@ -247,6 +260,16 @@ TEST_F(KompaTest, TheConsoleShowsTheOutputAndTheExitStatus) {
     EXPECT_NE(console->Text().find("packing with upx"), std::string::npos) << console->Text();
     EXPECT_NE(console->Text().find("UPX завершил работу с кодом 3."), std::string::npos) << console->Text();
     EXPECT_EQ(Recorded().back(), "a.exe");
+}
+
+TEST_F(KompaTest, TheConsoleShowsWhatAProgressLineEndsWith) {
+    WriteProgram(programFolder / "upx",
+                 "#!/bin/sh\nprintf 'start\\n[10%%]\\r[50%%]\\r[100%%]\\ndone, no line end'\nexit 0\n");
+    Press(form->QorXPBitBtn1);
+    ASSERT_EQ(Consoles().size(), 1u);
+    TPackerConsole* console = Consoles()[0];
+    ASSERT_TRUE(WaitFor([&] { return console->Text().find("кодом 0.") != std::string::npos; }));
+    EXPECT_EQ(console->Text(), "start\r\n[100%]\r\ndone, no line end\r\n\r\nUPX завершил работу с кодом 0.\r\n");
 }
 
 TEST_F(KompaTest, APackerThatCannotStartIsReportedWithWhereItWasSought) {

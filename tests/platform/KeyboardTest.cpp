@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -17,10 +16,13 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/Keys.h"
 #include "tests/support/Pixels.h"
 
 namespace qor {
 namespace {
+
+using test::Key;
 
 // A windowless control filled with one colour that counts its clicks.
 class Pad : public TGraphicControl {
@@ -41,17 +43,6 @@ public:
 private:
     TColor color_;
 };
-
-// Sends a key as the keyboard does: to the focus widget, from where Qt hands
-// an unused key on to the parents.
-void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the keyboard focus";
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
-}
 
 // A form with a panel of three pads, A and C tab stops, B not, and an edit
 // after the panel:
@@ -75,9 +66,7 @@ protected:
         edit->SetBounds(10, 60, 100, 20);
         form->OnKeyDown = [this](TObject*, unsigned& key, TShiftState shift) { formKeys.push_back({key, shift}); };
         form->Show();
-        QWidget* window = form->Widget();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(test::Activate(form->Widget()));
     }
 
     // Which of A, C, the edit has the keyboard: "A", "C", "edit" or "".
@@ -221,8 +210,7 @@ protected:
         edit->SetParent(form.get());
         edit->SetBounds(0, 16, 16, 20);
         form->Show();
-        form->Widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        ASSERT_TRUE(test::Activate(form->Widget()));
     }
 
     std::vector<std::string> Panel() const {
