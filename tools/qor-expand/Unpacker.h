@@ -1,0 +1,29 @@
+#pragma once
+// Unpacking an archive into the working folder as an expander script asks:
+// every entry, or only the listed ones. Entries that would land outside the
+// folder, and anything but files, folders and links, are refused with a
+// message; the rest is still unpacked.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+struct archive;
+
+namespace qor {
+
+struct ExpanderScript;
+
+using ArchiveReader = std::unique_ptr<archive, int (*)(archive*)>;
+
+// Tar (plain, gzip, xz, zstd) and zip only. ExpandFailure when it cannot
+// be opened; name is the archive's for the message.
+ArchiveReader OpenArchiveFile(const std::string& hostPath, const std::string& name);
+ArchiveReader OpenArchiveMemory(const void* data, std::size_t size);
+
+// False when an entry was refused or could not be written, or a listed
+// file is missing (each said on stderr). ExpandFailure when the archive
+// cannot be read or the disk takes no more.
+bool Unpack(archive* in, const ExpanderScript& script);
+
+}  // namespace qor
