@@ -29,6 +29,7 @@ std::string ShownPart(std::string line) {
 
 TPackerConsole::TPackerConsole(TComponent* owner) : TForm(owner), process_(std::make_unique<QProcess>()) {
     SetCaption("UPX");
+    SetPosition(poScreenCenter);
     SetClientSize(kClientWidth, kClientHeight);
     Memo1 = new TMemo(this);
     Memo1->SetParent(this);
