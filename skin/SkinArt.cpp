@@ -194,6 +194,13 @@ public:
         return bitmap;
     }
 
+    // Leaves the four corner pixels uncovered, so that a picture keyed by its
+    // top-left pixel has the key there even where the rounding is small.
+    void ClearCorners() {
+        for (int y : {0, height_ - 1})
+            for (int x : {0, width_ - 1}) cover_[std::size_t(y * width_ + x)] = 0;
+    }
+
     void Fade(const std::function<double(int x)>& share) {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) cover_[std::size_t(y * width_ + x)] *= share(x);
@@ -236,6 +243,7 @@ TBitmap ScrollThumb(int capHeight, TLook look) {
     TArt art(kScrollWidth, kScrollHeight);
     // Shaded across, so the stretched middle looks the same at every length.
     art.Bead({0, 0, kScrollWidth, kScrollHeight}, std::min(3.5, double(capHeight)), PartShade(look), true);
+    art.ClearCorners();
     return art.ToBitmap(kKey);
 }
 
