@@ -1,6 +1,7 @@
 // qor-expand run as the installer runs it: an expander script in C:\TEMP,
 // real archives made with tar, zip and Python's tarfile/zipfile.
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -367,6 +368,123 @@ TEST_F(QorExpandTest, KeepsLinksThatStayInside) {
     EXPECT_EQ(Listing(Install()), Listing(Source()));
     EXPECT_EQ(ReadFile(Install() + "/bin/libapp.so"), "library");
     EXPECT_TRUE(fs::equivalent(Install() + "/lib/libapp.so.1", Install() + "/bin/libapp.copy"));
+}
+
+// --- kinds of entry and modes ---
+
+TEST_F(QorExpandTest, RefusesDevicesAndFifosAndKeepsNoRiskyModes) {
+    WriteFile(Temp("make.py"), std::string(kPythonHelpers) + R"(
+def special(t, name, kind, major=0, minor=0):
+    info = tarfile.TarInfo(name); info.type = kind; info.devmajor = major; info.devminor = minor; t.addfile(info)
+def folder(t, name, mode):
+    info = tarfile.TarInfo(name); info.type = tarfile.DIRTYPE; info.mode = mode; t.addfile(info)
+with tarfile.open(out, 'w') as a:
+    special(a, 'sda', tarfile.BLKTYPE, 8, 0)
+    special(a, 'null', tarfile.CHRTYPE, 1, 3)
+    special(a, 'pipe', tarfile.FIFOTYPE)
+    folder(a, 'shared', 0o1777)
+    folder(a, 'locked', 0o555)
+    for name, mode in [('suid', 0o4755), ('sgid', 0o2755), ('everyone', 0o666), ('all', 0o7777), ('plain', 0o640)]:
+        info = tarfile.TarInfo(name); info.mode = mode; info.size = 1; a.addfile(info, io.BytesIO(b'x'))
+    info = tarfile.TarInfo('locked/inside'); info.size = 1; a.addfile(info, io.BytesIO(b'x'))
+)");
+    Shell("python3 " + Quoted(Temp("make.py")) + " " + Quoted(Temp("kinds.tar")) + " " + Quoted(Sentinel()));
+    const Result result = ExpandWith("kinds.tar", "0");
+    EXPECT_EQ(result.status, 1);
+    for (const char* refused : {"'sda': a block device", "'null': a character device", "'pipe': a FIFO"})
+        EXPECT_NE(result.err.find(std::string("refusing entry ") + refused + " is not unpacked"), std::string::npos)
+            << refused << "\n" << result.err;
+    for (const char* name : {"sda", "null", "pipe"}) EXPECT_FALSE(fs::exists(fs::symlink_status(Install() + "/" + name))) << name;
+    const std::map<std::string, mode_t> modes = {{"shared", 0775}, {"locked", 0555}, {"suid", 0755}, {"sgid", 0755},
+                                                 {"everyone", 0664}, {"all", 0775}, {"plain", 0640},
+                                                 {"locked/inside", 0644}};
+    for (const auto& [name, mode] : modes) EXPECT_EQ(ModeOf(Install() + "/" + name), mode) << name;
+}
+
+// The zip reader knows no FIFOs: such an entry arrives as an empty file.
+TEST_F(QorExpandTest, AFifoInAZipBecomesAPlainFile) {
+    WriteFile(Temp("make.py"), std::string(kPythonHelpers) + R"(
+with zipfile.ZipFile(out, 'w') as a:
+    info = zipfile.ZipInfo('pipe'); info.create_system = 3; info.external_attr = 0o010644 << 16
+    a.writestr(info, '')
+    zip_file(a, 'good.txt', b'good')
+)");
+    Shell("python3 " + Quoted(Temp("make.py")) + " " + Quoted(Temp("fifo.zip")) + " " + Quoted(Sentinel()));
+    const Result result = ExpandWith("fifo.zip", "0");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Install() + "/pipe")));
+    EXPECT_EQ(ReadFile(Install() + "/good.txt"), "good");
+}
+
+// --- write errors ---
+
+// Whatever is left in a folder: names, and the bytes of files.
+std::map<std::string, std::string> Leftovers(const std::string& folder) {
+    return fs::exists(folder) ? Listing(folder) : std::map<std::string, std::string>{};
+}
+
+TEST_F(QorExpandTest, AFolderWhereAFileGoesIsReportedAndTheRestUnpacked) {
+    WriteFile(Source() + "/a.txt", "a");
+    WriteFile(Source() + "/blocked", "file");
+    WriteFile(Source() + "/z.txt", "z");
+    Shell(Fill("tar -cf {A} -C {S} a.txt blocked z.txt", Temp("pkg.tar"), Source()));
+    fs::create_directories(Install() + "/blocked/inside");
+    const Result result = ExpandWith("pkg.tar", "0");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write 'blocked': Is a directory"), std::string::npos) << result.err;
+    EXPECT_EQ(Leftovers(Install()), (std::map<std::string, std::string>{
+                                        {"a.txt", "a"}, {"blocked", "folder"}, {"blocked/inside", "folder"}, {"z.txt", "z"}}));
+}
+
+// A small tmpfs mounted on the install folder for one test.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& where, const std::string& size) : where_(where) {
+        fs::create_directories(where_);
+        mounted_ = getuid() == 0 && mount("tmpfs", where_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string where_;
+    bool mounted_ = false;
+};
+
+TEST_F(QorExpandTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
+    std::mt19937 noise(7);  // incompressible: it must not fit
+    std::string big(2 << 20, '\0');
+    for (char& c : big) c = static_cast<char>(noise());
+    WriteFile(Source() + "/first.txt", "first");
+    WriteFile(Source() + "/big.bin", big);
+    WriteFile(Source() + "/last.txt", "last");
+    Shell(Fill("tar -czf {A} -C {S} first.txt big.bin last.txt", Temp("pkg.tgz"), Source()));
+
+    SmallDisk disk(Install(), "1m");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    // The version already installed must survive a failed replacement.
+    WriteFile(Install() + "/big.bin", "the old big.bin");
+    const Result result = ExpandWith("pkg.tgz", "0");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("qor-expand: cannot write 'big.bin': No space left on device"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(Leftovers(Install()), (std::map<std::string, std::string>{{"big.bin", "the old big.bin"},
+                                                                         {"first.txt", "first"}}))
+        << "a partial file was left, or the run went on past the full disk";
+}
+
+TEST_F(QorExpandTest, AFullDiskDuringAListedFileFailsToo) {
+    std::string big(3 << 20, 'b');  // compresses well, unpacks too big
+    WriteFile(Source() + "/data/big.dat", big);
+    Shell(Fill("tar -cJf {A} -C {S} data", Temp("pkg.txz"), Source()));
+    SmallDisk disk(Install(), "1m");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const Result result = ExpandWith("pkg.txz", "1", {"data\\big.dat"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write 'data/big.dat': No space left on device"), std::string::npos) << result.err;
+    EXPECT_EQ(Leftovers(Install()), (std::map<std::string, std::string>{{"data", "folder"}}));
 }
 
 // --- usage and failures ---
