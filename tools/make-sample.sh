@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the sample installer "QOR Tools": the suite's command-line tools,
-# their documentation and samples, packed behind the installer stub.
+# their documentation and samples, from the manifest sample/qortools.manifest.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,11 +11,9 @@ rm -rf "$out"
 mkdir -p "$stage/bin" "$stage/doc" "$stage/samples"
 cp "$build/tools/qorpack/qorpack" "$build/tools/qor-reg/qor-reg" "$build/tools/qor-expand/qor-expand" "$stage/bin/"
 cp "$root/README.md" "$stage/doc/README.md"
-cp "$root/sample/install.qis" "$root/sample/hello.txt" "$stage/samples/"
-tar -czf "$out/qortools.tar.gz" -C "$stage" bin doc samples
-cp "$root/sample/install.qis" "$out/install.qis"
-cp "$build/tools/qor-expand/qor-expand" "$out/expand.exe"
+cp "$root/sample/qortools.manifest" "$root/sample/hello.txt" "$stage/samples/"
+cp "$root/sample/qortools.manifest" "$root/sample/LICENSE.txt" "$stage/"
 
-"$build/tools/qorpack/qorpack" build --sfx "$build/sfx/sfx" -o "$out/setup" \
-  "$out/install.qis" "$out/qortools.tar.gz" "$out/expand.exe"
+"$build/tools/qorpack/qorpack" installer -o "$out/setup" \
+  --sfx "$build/sfx/sfx-stub" --expander "$build/tools/qorpack/expand.exe" "$stage/qortools.manifest" >&2
 echo "$out/setup"

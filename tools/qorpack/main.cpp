@@ -2,6 +2,7 @@
 // lists what they hold.
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "platform/win/FileStream.h"
 #include "installer/Package.h"
 #include "installer/PackageWriter.h"
+#include "tools/qorpack/InstallerWriter.h"
+#include "tools/qorpack/ScriptPrinter.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +32,12 @@ constexpr const char* kUsage =
     "Builds QOR installer packages and installers, and lists what they hold.\n"
     "\n"
     "Commands:\n"
+    "  installer -o OUT --name NAME --from DIR   an installer of a whole folder\n"
+    "  installer -o OUT MANIFEST           an installer as a manifest describes it\n"
     "  build -o OUT [--sfx STUB] FILE...   write a package (or an installer) of FILEs\n"
     "  list FILE                           print the entries of a package or installer\n"
+    "  show FILE                           print the install script of a script, package\n"
+    "                                      or installer readably\n"
     "\n"
     "Run \"qorpack COMMAND --help\" for the details of a command.\n"
     "Exit status: 0 on success, 1 on an error, 2 on wrong usage.\n";
@@ -46,6 +53,31 @@ constexpr const char* kBuildUsage =
     "\n"
     "Names must be plain file names without line breaks or NUL, and unique; names\n"
     "that differ only in case collide, as they do in a Windows folder.\n";
+
+constexpr const char* kInstallerUsage =
+    "Usage: qorpack installer -o OUT [OPTION]... --name NAME --from DIR\n"
+    "       qorpack installer -o OUT [OPTION]... MANIFEST\n"
+    "Makes a self-extracting installer. With --from, every file below DIR is\n"
+    "installed under \"Program Files\\NAME\" with the folder's tree and modes, as one\n"
+    "feature without a setup-type page. With a MANIFEST (see the README's\n"
+    "\"Installer manifest\"), texts, pictures, setup types, features, shortcuts and\n"
+    "the licence are as it says. The result is read back before it is kept.\n"
+    "\n"
+    "  -o, --output OUT      the installer to write (it gets the run bit)\n"
+    "  --name NAME           the application's name (with --from)\n"
+    "  --from DIR            the folder to install (with --name)\n"
+    "  --sfx STUB            the installer stub (default: the build's stripped stub\n"
+    "                        " QORPACK_STUB ")\n"
+    "  --expander PROGRAM    the expander packed as expand.exe (default: the build's\n"
+    "                        " QORPACK_EXPANDER ")\n"
+    "  -h, --help            show this help\n";
+
+constexpr const char* kShowUsage =
+    "Usage: qorpack show FILE\n"
+    "Prints the install script of FILE readably: an install script itself, or the\n"
+    "\"install.qis\" of a package or installer, whose entries are listed first.\n"
+    "\n"
+    "  -h, --help   show this help\n";
 
 constexpr const char* kListUsage =
     "Usage: qorpack list FILE\n"
@@ -107,89 +139,71 @@ std::variant<TBuildOptions, int> ParseBuild(const std::vector<std::string>& args
     return options;
 }
 
-// Writing OUT truncates it first; it must not be one of the files read.
-void CheckOutputIsNoInput(const TBuildOptions& options) {
-    std::error_code ec;
-    std::vector<std::string> inputs = options.Files;
-    if (!options.Stub.empty()) inputs.push_back(options.Stub);
-    for (const std::string& input : inputs)
-        if (fs::equivalent(input, options.Output, ec))
-            throw qor::Exception(options.Output + " is also an input");
-}
-
-// Removes a half-written output unless the build completes.
-class TPartialOutput {
-public:
-    explicit TPartialOutput(std::string path) : path_(std::move(path)) {}
-    ~TPartialOutput() {
-        std::error_code ec;
-        if (!kept_) fs::remove(path_, ec);
-    }
-    TPartialOutput(const TPartialOutput&) = delete;
-    TPartialOutput& operator=(const TPartialOutput&) = delete;
-    void Keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    bool kept_ = false;
-};
-
-void WriteStubAndPackage(qor::TFileStream& out, const TBuildOptions& options,
-                         const std::vector<qor::TPackageSource>& sources) {
-    if (!options.Stub.empty()) {
-        qor::TFileStream stub(Absolute(options.Stub), qor::fmOpenRead);
-        out.CopyFrom(stub, stub.Size());
-    }
-    qor::WritePackage(out, sources);
-}
-
-// The installer looks for its package at the end of its ELF image; a stub
-// that is no ELF executable, or carries data behind its image already,
-// would never find it.
-void CheckInstaller(const TBuildOptions& options) {
-    const std::int64_t stubSize = static_cast<std::int64_t>(fs::file_size(Absolute(options.Stub)));
-    if (qor::StubLength(Absolute(options.Output)) != stubSize)
-        throw qor::Exception(options.Stub +
-                             ": no ELF executable ending where its image ends; an installer made "
-                             "from it would not find its package");
-    fs::permissions(Absolute(options.Output),
-                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add);
-}
-
 int Build(const std::vector<std::string>& args) {
     const auto parsed = ParseBuild(args);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const TBuildOptions& options = std::get<TBuildOptions>(parsed);
     try {
-        CheckOutputIsNoInput(options);
-        const std::vector<qor::TPackageSource> sources = qor::CollectSources(options.Files);
-        qor::TFileStream out(Absolute(options.Output), qor::fmCreate);
-        TPartialOutput partial(out.FileName());
-        WriteStubAndPackage(out, options, sources);
-        if (!options.Stub.empty()) CheckInstaller(options);
-        partial.Keep();
+        std::vector<std::string> inputs = options.Files;
+        if (!options.Stub.empty()) inputs.push_back(options.Stub);
+        qor::CheckOutputIsNoInput(options.Output, inputs);
+        qor::WritePackageFile(Absolute(options.Output), options.Stub, qor::CollectSources(options.Files));
         return 0;
     } catch (const std::exception& error) {
         return Failure(error.what());
     }
 }
 
-bool HasMagicAt(qor::TFileStream& file, std::int64_t offset) {
-    const auto size = static_cast<std::int64_t>(qor::kPackageMagic.size());
-    if (offset + size > file.Size()) return false;
-    std::string magic(qor::kPackageMagic.size(), '\0');
-    file.SetPosition(offset);
-    file.ReadBuffer(magic.data(), magic.size());
-    return magic == qor::kPackageMagic;
+struct TInstallerOptions {
+    std::string Output, Name, From, Manifest;
+    qor::TInstallerTools Tools{QORPACK_STUB, QORPACK_EXPANDER};
+};
+
+// The options, or the exit status of a help or usage answer.
+std::variant<TInstallerOptions, int> ParseInstaller(const std::vector<std::string>& args) {
+    TInstallerOptions options;
+    const std::vector<std::pair<std::string, std::string*>> valued = {
+        {"-o", &options.Output},         {"--output", &options.Output}, {"--name", &options.Name},
+        {"--from", &options.From},       {"--sfx", &options.Tools.Stub}, {"--expander", &options.Tools.Expander},
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (IsHelp(arg)) return std::fputs(kInstallerUsage, stdout), 0;
+        const auto option = std::find_if(valued.begin(), valued.end(), [&](const auto& v) { return v.first == arg; });
+        if (option != valued.end()) {
+            if (i + 1 == args.size()) return UsageError(arg + " needs a value", kInstallerUsage);
+            *option->second = args[++i];
+        } else if (arg.starts_with("-")) {
+            return UsageError("unknown option " + arg, kInstallerUsage);
+        } else if (options.Manifest.empty()) {
+            options.Manifest = arg;
+        } else {
+            return UsageError("one manifest only", kInstallerUsage);
+        }
+    }
+    if (options.Output.empty()) return UsageError("no output file given (-o OUT)", kInstallerUsage);
+    const bool folder = !options.Name.empty() || !options.From.empty();
+    if (folder && !options.Manifest.empty()) return UsageError("give either --name and --from or a manifest", kInstallerUsage);
+    if (folder && (options.Name.empty() || options.From.empty()))
+        return UsageError("--name and --from go together", kInstallerUsage);
+    if (!folder && options.Manifest.empty()) return UsageError("give --name and --from, or a manifest", kInstallerUsage);
+    return options;
 }
 
-// Where the package starts: a package file at 0, an installer behind its stub.
-std::optional<std::int64_t> PackageOffset(qor::TFileStream& file) {
-    if (HasMagicAt(file, 0)) return 0;
-    const std::int64_t stub = qor::StubLength(file.FileName());
-    if (stub < file.Size() && HasMagicAt(file, stub)) return stub;
-    return std::nullopt;
+int Installer(const std::vector<std::string>& args) {
+    const auto parsed = ParseInstaller(args);
+    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    const TInstallerOptions& options = std::get<TInstallerOptions>(parsed);
+    try {
+        const qor::TInstallerPlan plan = options.Manifest.empty() ? qor::PlanFolder(options.Name, Absolute(options.From))
+                                                                  : qor::ReadManifest(Absolute(options.Manifest));
+        qor::WriteInstaller(plan, options.Tools, options.Output);
+        std::printf("%s: installer of \"%s\", %zu files in %zu features\n", options.Output.c_str(),
+                    plan.Script.AppName.c_str(), plan.Payload.size(), plan.Script.Features.size());
+        return 0;
+    } catch (const std::exception& error) {
+        return Failure(error.what());
+    }
 }
 
 std::vector<qor::TPackageEntry> ReadListing(qor::TFileStream& file) {
@@ -209,7 +223,7 @@ int List(const std::vector<std::string>& args) {
     const std::string& path = args[0];
     try {
         qor::TFileStream file(Absolute(path), qor::fmOpenRead);
-        const std::optional<std::int64_t> offset = PackageOffset(file);
+        const std::optional<std::int64_t> offset = qor::PackageOffset(file);
         if (!offset) return Failure(path + ": neither a package nor an installer with a package");
         file.SetPosition(*offset);
         for (const qor::TPackageEntry& entry : ReadListing(file))
@@ -226,13 +240,46 @@ int List(const std::vector<std::string>& args) {
     }
 }
 
+// A package or installer: its entries, then its script; else a script file.
+int Show(const std::vector<std::string>& args) {
+    if (args.size() == 1 && IsHelp(args[0])) return std::fputs(kShowUsage, stdout), 0;
+    if (args.size() != 1) return UsageError("show takes one file", kShowUsage);
+    const std::string path = Absolute(args[0]);
+    try {
+        std::optional<qor::TInstallScript> script;
+        {
+            qor::TFileStream file(path, qor::fmOpenRead);
+            if (const std::optional<std::int64_t> offset = qor::PackageOffset(file)) {
+                file.SetPosition(*offset);
+                std::printf("Package entries:\n");
+                for (const qor::TPackageEntry& entry : ReadListing(file))
+                    std::printf("%12lld  %s\n", static_cast<long long>(entry.Size), entry.Name.c_str());
+                script = qor::ReadPackedScript(path);
+                if (!script) return Failure(args[0] + ": the package carries no install.qis");
+                std::printf("\n");
+            }
+        }
+        if (!script) script = qor::ReadInstallScript(path);
+        std::fputs(qor::DescribeInstallScript(*script).c_str(), stdout);
+        return 0;
+    } catch (const qor::EFOpenError&) {
+        return Failure("cannot open " + args[0]);
+    } catch (const std::exception& error) {
+        return Failure(args[0] + ": " + error.what());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Names in archives are UTF-8, the system code page here.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
     if (IsHelp(command)) return std::fputs(kUsage, stdout), 0;
     if (command == "build") return Build(args);
     if (command == "list") return List(args);
+    if (command == "installer") return Installer(args);
+    if (command == "show") return Show(args);
     return UsageError(command.empty() ? "no command given" : "unknown command " + command, kUsage);
 }

@@ -1,0 +1,339 @@
+#include "tools/qorpack/InstallerPlan.h"
+
+#include <glob.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "platform/win/Exceptions.h"
+#include "platform/win/NameCase.h"
+
+namespace fs = std::filesystem;
+
+namespace qor {
+namespace {
+
+constexpr const char* kArchiveName = "payload.tar.gz";
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string> SplitFields(const std::string& text, char separator) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        fields.push_back(Trimmed(text.substr(start, at - start)));
+    fields.push_back(Trimmed(text.substr(start)));
+    return fields;
+}
+
+std::string WithBackslashes(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// A path component of the host that the install folder can hold as it is.
+void CheckComponent(const std::string& name, const fs::path& source) {
+    if (name.find_first_of("\\:") != std::string::npos)
+        throw Exception(source.string() + ": the name \"" + name +
+                        "\" holds a backslash or colon, which the installer takes for a folder or drive");
+}
+
+// The files of the archive, each destination once; names equal but for case
+// are one file in the install folder.
+class TPayloadCollector {
+public:
+    // Adds a file or a whole folder's tree under destination.
+    void Add(const fs::path& source, const std::string& destination, std::vector<std::string>& featureFiles) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(source, ec);
+        if (ec || !fs::exists(status)) throw Exception(source.string() + ": no such file or folder");
+        if (fs::is_symlink(status))
+            throw Exception(source.string() + ": a symbolic link; only files and folders can be installed");
+        if (fs::is_directory(status)) {
+            std::vector<fs::path> children;
+            for (const fs::directory_entry& child : fs::directory_iterator(source)) children.push_back(child.path());
+            std::sort(children.begin(), children.end());
+            for (const fs::path& child : children) {
+                const std::string name = child.filename().string();
+                CheckComponent(name, child);
+                Add(child, destination.empty() ? name : destination + "\\" + name, featureFiles);
+            }
+            return;
+        }
+        if (!fs::is_regular_file(status)) throw Exception(source.string() + ": not a regular file");
+        AddFile(source, destination);
+        featureFiles.push_back(destination);
+    }
+
+    std::vector<TPayloadFile> Files() const {
+        std::vector<TPayloadFile> files;
+        for (const auto& [folded, file] : files_) files.push_back(file);
+        return files;
+    }
+
+private:
+    void AddFile(const fs::path& source, const std::string& destination) {
+        const std::string canonical = fs::weakly_canonical(source).string();
+        const auto [at, added] = files_.emplace(FoldedName(destination), TPayloadFile{canonical, destination});
+        if (!added && at->second.Source != canonical)
+            throw Exception("two files go to \"" + destination + "\": " + at->second.Source + " and " + canonical);
+    }
+
+    std::map<std::string, TPayloadFile> files_;
+};
+
+// ---- Manifest -----------------------------------------------------------------
+
+// A fault of the manifest, with its file and line.
+class EManifestError : public Exception {
+    using Exception::Exception;
+};
+
+[[noreturn]] void LineError(const std::string& manifest, int line, const std::string& message) {
+    throw EManifestError(manifest + ":" + std::to_string(line) + ": " + message);
+}
+
+TSetupTypes ParseSetupTypes(const std::string& value, const std::function<void(const std::string&)>& fail) {
+    for (TSetupTypes types : {TSetupTypes::None, TSetupTypes::NormalCustom, TSetupTypes::NormalMinimal, TSetupTypes::All})
+        if (value == SetupTypesName(types)) return types;
+    fail("setup-types takes none, normal+custom, normal+minimal or all");
+    return TSetupTypes::None;
+}
+
+std::vector<std::string> ReadTextLines(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) throw Exception(path.string() + ": cannot open the licence file");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The matches of a pattern relative to base, sorted; none is an error.
+std::vector<fs::path> Matches(const fs::path& base, const std::string& pattern) {
+    const fs::path full = fs::path(pattern).is_absolute() ? fs::path(pattern) : base / pattern;
+    glob_t found{};
+    const int status = glob(full.c_str(), GLOB_ERR, nullptr, &found);
+    std::vector<fs::path> paths(found.gl_pathv, found.gl_pathv + (status == 0 ? found.gl_pathc : 0));
+    globfree(&found);
+    if (paths.empty()) throw Exception("\"" + pattern + "\" matches nothing");
+    return paths;
+}
+
+class TManifestReader {
+public:
+    explicit TManifestReader(std::string path) : path_(std::move(path)), base_(fs::path(path_).parent_path()) {}
+
+    TInstallerPlan Read() {
+        std::ifstream in(path_);
+        if (!in) throw Exception("cannot open " + path_);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            line_ = ++number;
+            Line(Trimmed(line));
+        }
+        return Finish();
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& message) const { LineError(path_, line_, message); }
+
+    void Line(const std::string& line) {
+        if (line.empty() || line.front() == '#') return;
+        if (line.front() == '[') {
+            Section(line);
+            return;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) Fail("expected \"key = value\" or a [feature NAME] section");
+        const std::string key = Trimmed(line.substr(0, equals)), value = Trimmed(line.substr(equals + 1));
+        if (!inFeature_)
+            InstallerKey(key, value);
+        else
+            FeatureKey(key, value);
+    }
+
+    void Section(const std::string& line) {
+        const std::string prefix = "[feature ";
+        if (!line.starts_with(prefix) || line.back() != ']') Fail("a section is written [feature NAME]");
+        const std::string name = Trimmed(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+        if (name.empty()) Fail("the feature has no name");
+        for (const TFeature& feature : plan_.Script.Features)
+            if (feature.Name == name) Fail("feature \"" + name + "\" is described twice");
+        plan_.Script.Features.push_back({name, {}, {}});
+        inFeature_ = true;
+    }
+
+    void InstallerKey(const std::string& key, const std::string& value) {
+        TInstallScript& script = plan_.Script;
+        const std::map<std::string, std::function<void()>> keys = {
+            {"name", [&] { script.AppName = value; }},
+            {"caption", [&] { script.Caption = value; }},
+            {"info", [&] { script.InfoLines.push_back(value); }},
+            {"welcome", [&] { script.WelcomeLines.push_back(value); }},
+            {"side-picture", [&] { script.SidePicture = Picture(value); }},
+            {"banner-picture", [&] { script.BannerPicture = Picture(value); }},
+            {"icon-picture", [&] { script.IconPicture = Picture(value); }},
+            {"buttons", [&] { script.ButtonSkin = Buttons(value); }},
+            {"setup-types", [&] { script.SetupTypes = ParseSetupTypes(value, [this](const std::string& m) { Fail(m); }); }},
+            {"shortcut-group", [&] { script.ShortcutGroup = WithBackslashes(value); }},
+            {"folder", [&] { script.InstallFolder = WithBackslashes(value); }},
+            {"archive", [&] { script.ArchiveName = value; }},
+            {"license", [&] {
+                 script.HasLicense = true;
+                 script.LicenseLines = ReadTextLines(Relative(value));
+             }},
+            {"normal", [&] { ListKey(script.NormalFeatures, value); }},
+            {"minimal", [&] { ListKey(script.MinimalFeatures, value); }},
+            {"custom-default", [&] { ListKey(script.CustomDefaults, value); }},
+            {"mandatory", [&] { ListKey(script.MandatoryFeatures, value); }},
+        };
+        const auto at = keys.find(key);
+        if (at == keys.end()) Fail("unknown key \"" + key + "\"");
+        at->second();
+    }
+
+    void FeatureKey(const std::string& key, const std::string& value) {
+        if (key == "files") {
+            Files(value);
+        } else if (key == "shortcut") {
+            const std::vector<std::string> fields = SplitFields(value, '|');
+            if (fields.size() < 2 || fields.size() > 3) Fail("a shortcut is written NAME | TARGET [| DESCRIPTION]");
+            Feature().Shortcuts.push_back({fields[0], WithBackslashes(fields[1]), fields.size() == 3 ? fields[2] : ""});
+            shortcutLines_.push_back(line_);
+        } else {
+            Fail("unknown key \"" + key + "\" in a feature (files, shortcut)");
+        }
+    }
+
+    // "PATTERN" keeps each match's path relative to the manifest's folder;
+    // "PATTERN -> FOLDER" puts each match into FOLDER under its own name.
+    void Files(const std::string& value) {
+        const std::size_t arrow = value.find("->");
+        const std::string pattern = Trimmed(value.substr(0, arrow));
+        std::optional<std::string> folder;
+        if (arrow != std::string::npos) {
+            folder = WithBackslashes(Trimmed(value.substr(arrow + 2)));
+            while (!folder->empty() && folder->back() == '\\') folder->pop_back();
+            if (*folder == ".") folder->clear();
+        }
+        if (pattern.empty()) Fail("files needs a file, a folder or a pattern");
+        if (!folder && fs::path(pattern).is_absolute()) Fail("an absolute pattern needs \"-> FOLDER\"");
+        try {
+            for (const fs::path& match : Matches(base_, pattern)) {
+                const std::string name = folder ? match.filename().string() : match.lexically_relative(base_).string();
+                if (!folder && (name.empty() || name.starts_with(".."))) Fail(match.string() + " lies outside the manifest's folder; add \"-> FOLDER\"");
+                const std::string destination = !folder ? WithBackslashes(name)
+                                                : folder->empty() ? name
+                                                                  : *folder + "\\" + name;
+                CheckComponent(match.filename().string(), match);
+                payload_.Add(match, destination, Feature().Files);
+            }
+        } catch (const EManifestError&) {
+            throw;
+        } catch (const Exception& error) {
+            Fail(error.what());
+        }
+    }
+
+    void ListKey(std::vector<std::string>& list, const std::string& value) {
+        list.push_back(value);
+        listLines_.emplace_back(value, line_);
+    }
+
+    // The feature being described: the last one begun.
+    TFeature& Feature() { return plan_.Script.Features.back(); }
+
+    fs::path Relative(const std::string& path) const { return fs::path(path).is_absolute() ? fs::path(path) : base_ / path; }
+
+    std::string Picture(const std::string& path) {
+        const fs::path file = Relative(path);
+        if (!fs::is_regular_file(file)) Fail(file.string() + ": no such picture file");
+        plan_.Pictures.push_back(file.string());
+        return file.filename().string();
+    }
+
+    TButtonSkin Buttons(const std::string& value) {
+        const std::vector<std::string> f = SplitFields(value, '|');
+        if (f.size() != 6)
+            Fail("buttons is written BACK.bmp | NEXT.bmp | BACK-PRESSED.bmp | NEXT-PRESSED.bmp | BACK CAPTION | NEXT CAPTION");
+        return {Picture(f[0]), Picture(f[1]), Picture(f[2]), Picture(f[3]), f[4], f[5]};
+    }
+
+    TInstallerPlan Finish() {
+        TInstallScript& script = plan_.Script;
+        line_ = 0;
+        if (script.AppName.empty()) Fail("no \"name = ...\" given");
+        if (!script.Caption) script.Caption = script.AppName + " Setup";
+        if (script.ShortcutGroup.empty()) script.ShortcutGroup = script.AppName;
+        if (!script.InstallFolder) script.InstallFolder = script.AppName;
+        if (script.ArchiveName.empty()) script.ArchiveName = kArchiveName;
+        if (script.NormalFeatures.empty())
+            for (const TFeature& feature : script.Features) script.NormalFeatures.push_back(feature.Name);
+        for (const auto& [name, line] : listLines_)
+            if (!script.FindFeature(name)) LineError(path_, line, "no feature \"" + name + "\" is described");
+        CheckShortcutTargets();
+        plan_.Payload = payload_.Files();
+        return std::move(plan_);
+    }
+
+    // A shortcut that points at no installed file would be a dead link.
+    void CheckShortcutTargets() const {
+        std::size_t k = 0;
+        for (const TFeature& feature : plan_.Script.Features)
+            for (const TShortcut& shortcut : feature.Shortcuts) {
+                const int line = shortcutLines_[k++];
+                const auto installs = [&](const TFeature& f) {
+                    return std::any_of(f.Files.begin(), f.Files.end(),
+                                       [&](const std::string& file) { return SameName(file, shortcut.Target); });
+                };
+                if (!installs(feature))
+                    LineError(path_, line, "the shortcut's target \"" + shortcut.Target + "\" is no file of feature \"" +
+                                               feature.Name + "\"");
+            }
+    }
+
+    std::string path_;
+    fs::path base_;
+    int line_ = 0;
+    TInstallerPlan plan_;
+    bool inFeature_ = false;
+    TPayloadCollector payload_;
+    std::vector<int> shortcutLines_;
+    std::vector<std::pair<std::string, int>> listLines_;
+};
+
+}  // namespace
+
+TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir) {
+    if (!fs::is_directory(hostDir)) throw Exception(hostDir + ": no such folder");
+    TInstallerPlan plan;
+    TInstallScript& script = plan.Script;
+    script.AppName = name;
+    script.Caption = name + " Setup";
+    script.WelcomeLines = {"This wizard installs " + name + "."};
+    script.ArchiveName = kArchiveName;
+    script.ShortcutGroup = name;
+    script.Features = {{name, {}, {}}};
+    script.NormalFeatures = {name};
+    script.InstallFolder = name;
+    TPayloadCollector payload;
+    payload.Add(hostDir, "", script.Features.front().Files);
+    plan.Payload = payload.Files();
+    return plan;
+}
+
+TInstallerPlan ReadManifest(const std::string& hostPath) { return TManifestReader(hostPath).Read(); }
+
+}  // namespace qor

@@ -1,0 +1,57 @@
+#pragma once
+// Writing packages and installers to disk: a half-written output never
+// stays, an installer's stub must be one that finds its package, and a
+// written installer is read back before it counts as made.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/PackageWriter.h"
+#include "platform/win/FileStream.h"
+#include "tools/qorpack/InstallerPlan.h"
+
+namespace qor {
+
+// Removes a half-written output unless the writing completes.
+class TPartialOutput {
+public:
+    explicit TPartialOutput(std::string hostPath) : path_(std::move(hostPath)) {}
+    ~TPartialOutput();
+    TPartialOutput(const TPartialOutput&) = delete;
+    TPartialOutput& operator=(const TPartialOutput&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
+
+// Writing the output truncates it first: it must be none of the inputs.
+void CheckOutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs);
+
+// Writes the package of sources, behind the stub when one is given; an
+// installer gets the run bit, and a stub that would not find its package
+// (no ELF executable, or data behind its image already) is refused.
+void WritePackageFile(const std::string& outputHostPath, const std::string& stubHostPath,
+                      const std::vector<TPackageSource>& sources);
+
+// Where the package starts: a package file at 0, an installer behind its stub.
+std::optional<std::int64_t> PackageOffset(TFileStream& file);
+
+struct TInstallerTools {
+    std::string Stub;      // the installer executable, stripped
+    std::string Expander;  // packed as "expand.exe"
+};
+
+// Writes the installer of a plan: its script through the model, its files
+// into a tar.gz, the expander and the pictures, behind the stub; then reads
+// it back (entries, sizes, the script's model) before it is kept.
+void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, const std::string& outputHostPath);
+
+// The install script an installer or package carries, read into its model;
+// none when it carries no "install.qis".
+std::optional<TInstallScript> ReadPackedScript(const std::string& hostPath);
+
+}  // namespace qor
