@@ -136,6 +136,15 @@ TEST_F(KompaTest, StartsInItsDesignedState) {
     EXPECT_EQ(form->Image1->Picture().Height(), 96);
 }
 
+TEST_F(KompaTest, TabWalksThePackPageInItsDesignedOrder) {
+    const std::vector<TWinControl*> order = {form->Edit1, form->Button1, form->CheckBox1, form->Edit2,
+                                             form->Button2, form->CheckBox2, form->TrackBar1, form->CheckBox3};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_EQ(order[i - 1]->Widget()->nextInFocusChain(), order[i]->Widget()) << i;
+    EXPECT_TRUE(form->QorXPBitBtn1->TabStop());
+    EXPECT_TRUE(form->QorXPBitBtn2->TabStop());
+}
+
 TEST_F(KompaTest, TheAboutPageFitsItsTexts) {
     const TLabel* heading = form->Label6;
     EXPECT_TRUE(heading->Font().Style & fsBold);
