@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool liblnk-utils
   sqlite3 zip unzip xz-utils zstd python3
+  clang libclang-rt-14-dev
 )
 
 missing=()
