@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -120,6 +122,16 @@ TEST_F(PicstripTest, MemoryDoesNotGrowWithTheFile) {
     StripHeader(kInputName, kOutputName);
     EXPECT_EQ(std::int64_t(fs::file_size(kOutputName)), kSize - 4);
     EXPECT_LT(PeakKilobytes() - before, 16 * 1024) << "kilobytes more at the peak";
+}
+
+// The real program, offscreen: it strips at start and its window stays open
+// until it is ended from outside (timeout's status 124).
+TEST_F(PicstripTest, RealProgramStripsAndStaysOpen) {
+    Write(kInputName, "\x11\x22\x33\x44" "BM picture");
+    const int status = std::system("timeout 3 '" PICSTRIP_BIN "' >out 2>err");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 124) << Read("err");
+    EXPECT_EQ(Read(kOutputName), "BM picture");
 }
 
 class PicstripWindowTest : public PicstripTest {
