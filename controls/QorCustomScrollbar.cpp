@@ -1,5 +1,7 @@
 #include "controls/QorCustomScrollbar.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -70,7 +72,10 @@ void TQorCustomScrollbar::SetPos(int value) {
 
 int TQorCustomScrollbar::Track() const { return Height() - FUpNormal.Height() - FDownNormal.Height(); }
 
-int TQorCustomScrollbar::ThumbTop() const { return FUpNormal.Height() + FPos * Track() / FMax; }
+// Products in 64 bits: Max may be far larger than the track.
+int TQorCustomScrollbar::TrackShare(long long part) const { return int(part * Track() / FMax); }
+
+int TQorCustomScrollbar::ThumbTop() const { return FUpNormal.Height() + TrackShare(FPos); }
 
 TRect TQorCustomScrollbar::UpArea() const { return {0, 0, FUpNormal.Width(), FUpNormal.Height()}; }
 
@@ -81,7 +86,7 @@ TRect TQorCustomScrollbar::DownArea() const {
 TRect TQorCustomScrollbar::ThumbArea() const {
     // No room between the arrows: no thumb to hit.
     if (Track() <= 0) return {};
-    return {0, ThumbTop(), FThumbNormal.Width(), FUpNormal.Height() + (FPos + 1) * Track() / FMax};
+    return {0, ThumbTop(), FThumbNormal.Width(), FUpNormal.Height() + TrackShare(FPos + 1LL)};
 }
 
 bool TQorCustomScrollbar::AllPictures() const {
@@ -149,6 +154,12 @@ void TQorCustomScrollbar::PaintThumb(TCanvas& canvas) {
     cap(hp - b, top + middle + 1);
 }
 
+int TQorCustomScrollbar::PosAt(int y) const {
+    const long long pos = (long long)(y - FUpNormal.Height()) * FMax / Track();
+    // Far past either end: SetPos cuts or ignores it all the same.
+    return int(std::clamp<long long>(pos, -1, FMax));
+}
+
 void TQorCustomScrollbar::RepaintIfChanged(const TParts& before) {
     if (Parts() != before) Repaint();
 }
@@ -181,7 +192,7 @@ void TQorCustomScrollbar::TrackPointer(int x, int y) {
     Relax(FThumbState);
     if (FThumbState == psPressed) {
         // The thumb's top follows the pointer; SetPos cuts what lies past the end.
-        if (Track() > 0) SetPos((y - FUpNormal.Height()) * FMax / Track());
+        if (Track() > 0) SetPos(PosAt(y));
         return;
     }
     const TPoint p{x, y};

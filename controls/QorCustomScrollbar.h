@@ -89,6 +89,10 @@ private:
     void TrackPointer(int x, int y);
     bool AllPictures() const;
     int ThumbTop() const;
+    // part * Track div Max.
+    int TrackShare(long long part) const;
+    // The position whose thumb top is at y (dragging).
+    int PosAt(int y) const;
     void PaintThumb(TCanvas& canvas);
     void PaintShaft(TCanvas& canvas);
 

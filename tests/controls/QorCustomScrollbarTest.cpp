@@ -120,6 +120,21 @@ TEST(QorCustomScrollbar, GeometryOfTheWorkedExample) {
     EXPECT_EQ(s.bar->DownArea(), (TRect{0, 355, kWidth, 376}));
 }
 
+TEST(QorCustomScrollbar, AHugeMaxKeepsTheThumbOnTheTrack) {
+    constexpr int kHuge = 2000000000;
+    BarScene s(376, kHuge);
+    s.bar->SetPos(kHuge - 1);
+    EXPECT_EQ(s.bar->ThumbArea(), (TRect{0, 21 + int((kHuge - 1LL) * 334 / kHuge), kWidth, 355}));
+    // A thumb one pixel long: the last position before its top moves down.
+    s.bar->SetPos(5988023);
+    ASSERT_EQ(s.bar->ThumbArea(), (TRect{0, 21, kWidth, 22}));
+    s.scene.Press({5, 21});
+    s.scene.MoveTo({5, 200}, Qt::LeftButton);
+    EXPECT_EQ(s.bar->Pos(), int((200LL - 21) * kHuge / 334));
+    s.scene.MoveTo({5, 5000}, Qt::LeftButton);
+    EXPECT_EQ(s.bar->Pos(), kHuge - 1);
+}
+
 // ---------------------------------------------------------------------------
 // Pixels
 
