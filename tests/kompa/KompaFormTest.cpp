@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSlider>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,16 @@ TEST_F(KompaTest, TabWalksThePackPageInItsDesignedOrder) {
         EXPECT_EQ(order[i - 1]->Widget()->nextInFocusChain(), order[i]->Widget()) << i;
     EXPECT_TRUE(form->QorXPBitBtn1->TabStop());
     EXPECT_TRUE(form->QorXPBitBtn2->TabStop());
+}
+
+TEST_F(KompaTest, SpaceOnAFocusedActionButtonRunsItsCommand) {
+    form->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    form->QorXPBitBtn2->SetFocus();
+    ASSERT_TRUE(form->QorXPBitBtn2->Focused());
+    QTest::keyClick(form->TabSheet1->Widget(), Qt::Key_Space);
+    ASSERT_EQ(answers->Asked().size(), 1u) << "no packer here: the unpack command says so";
+    EXPECT_NE(answers->Asked()[0].Text.find("UPX"), std::string::npos);
 }
 
 TEST_F(KompaTest, TheAboutPageFitsItsTexts) {
