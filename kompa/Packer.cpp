@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStringList>
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,12 +40,6 @@ std::string OnSearchPath() {
     return {};
 }
 
-QStringList ToQt(const std::vector<std::string>& strings) {
-    QStringList list;
-    for (const std::string& s : strings) list << QString::fromStdString(s);
-    return list;
-}
-
 }  // namespace
 
 std::vector<std::string> PackerCandidates(const std::string& programFolder) {
@@ -69,10 +61,7 @@ std::string PackerSearchPlaces(const std::string& programFolder) {
 }
 
 bool LaunchPacker(const TPackerLaunch& launch, bool showConsole, TComponent* owner) {
-    if (!showConsole) {
-        return QProcess::startDetached(QString::fromStdString(launch.Program), ToQt(launch.Arguments),
-                                       QString::fromStdString(launch.WorkingFolder));
-    }
+    if (!showConsole) return StartWithoutWindow(launch);
     auto console = std::make_unique<TPackerConsole>(owner);
     if (!console->Start(launch)) return false;
     console->Show();

@@ -25,7 +25,18 @@ std::string ShownPart(std::string line) {
     return cr == std::string::npos ? line : line.substr(cr + 1);
 }
 
+QStringList ArgumentList(const TPackerLaunch& launch) {
+    QStringList arguments;
+    for (const std::string& a : launch.Arguments) arguments << QString::fromStdString(a);
+    return arguments;
+}
+
 }  // namespace
+
+bool StartWithoutWindow(const TPackerLaunch& launch) {
+    return QProcess::startDetached(QString::fromStdString(launch.Program), ArgumentList(launch),
+                                   QString::fromStdString(launch.WorkingFolder));
+}
 
 TPackerConsole::TPackerConsole(TComponent* owner) : TForm(owner), process_(std::make_unique<QProcess>()) {
     SetCaption("UPX");
@@ -61,10 +72,8 @@ TPackerConsole::~TPackerConsole() {
 }
 
 bool TPackerConsole::Start(const TPackerLaunch& launch) {
-    QStringList arguments;
-    for (const std::string& a : launch.Arguments) arguments << QString::fromStdString(a);
     process_->setWorkingDirectory(QString::fromStdString(launch.WorkingFolder));
-    process_->start(QString::fromStdString(launch.Program), arguments, QIODevice::ReadOnly);
+    process_->start(QString::fromStdString(launch.Program), ArgumentList(launch), QIODevice::ReadOnly);
     return process_->waitForStarted();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The console window of one packer run: the packer's output, as it comes, and
-// its exit status when it ends. Closing the window while the packer runs ends
-// the packer, as closing its console would.
+// The two ways the packer runs: on its own, without a window, or in a console
+// window of kompa's own that shows the packer's output as it comes and its
+// exit status when it ends. Closing that window while the packer runs ends the
+// packer, as closing its console would.
 
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@ namespace qor {
 
 class TMemo;
 struct TPackerLaunch;
+
+// Starts the packer on its own; false when it could not be started.
+bool StartWithoutWindow(const TPackerLaunch& launch);
 
 class TPackerConsole : public TForm {
 public:
