@@ -1,7 +1,8 @@
 // P32 pictures against their baselines, run side by side in one process:
 //  - exact compositing of a picture over a background against QPainter
 //    drawing the same picture as ARGB32 with SourceOver (inexact, but the
-//    platform's fastest blend);
+//    platform's fastest blend), both with their pictures in ordinary memory
+//    and both on huge pages, where the P32 reader puts big pictures;
 //  - writing and reading a P32 file against `cp` of a file of the same size.
 // Prints the best of several runs and the ratios ours / baseline.
 //
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -25,6 +27,7 @@
 
 #include "p32/Composite.h"
 #include "p32/P32.h"
+#include "p32/PictureMemory.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +35,7 @@ namespace {
 
 struct TOptions {
     int Size = 4096;
-    int Repeat = 5;
+    int Repeat = 7;
 };
 
 TOptions ParseOptions(int argc, char** argv) {
@@ -89,15 +92,31 @@ private:
     std::uint64_t state_ = 0x9E3779B97F4A7C15u;
 };
 
+// Both sides get their pictures in the same kind of memory: ordinary pages,
+// or the huge pages the P32 reader puts big pictures on.
+enum class TMemory { Ordinary, HugePages };
+
+QImage NewImage(TMemory memory, int size, QImage::Format format) {
+    QImage image = memory == TMemory::Ordinary ? QImage(size, size, format) : qor::NewPicture(size, size, format);
+    if (image.isNull()) throw std::runtime_error("out of memory");
+    return image;
+}
+
+qor::TBitmap NewBitmap(TMemory memory, int size) {
+    qor::TBitmap bitmap;
+    bitmap.SetImage(NewImage(memory, size, QImage::Format_RGB32));
+    return bitmap;
+}
+
 // Random colours and alphas: no run of equal pixels to shortcut.
 struct TPictures {
     qor::TBitmap Colour, Alpha, Background;
     QImage Argb;  // the same picture for QPainter
 };
 
-TPictures MakePictures(int size) {
-    TPictures p{qor::TBitmap(size, size), qor::TBitmap(size, size), qor::TBitmap(size, size),
-                QImage(size, size, QImage::Format_ARGB32)};
+TPictures MakePictures(int size, TMemory memory) {
+    TPictures p{NewBitmap(memory, size), NewBitmap(memory, size), NewBitmap(memory, size),
+                NewImage(memory, size, QImage::Format_ARGB32)};
     TNoise noise;
     for (int y = 0; y < size; ++y) {
         auto* colour = p.Colour.ScanLine(y);
@@ -113,6 +132,10 @@ TPictures MakePictures(int size) {
         }
     }
     return p;
+}
+
+void CopyPixels(const QImage& from, QImage& to) {
+    for (int y = 0; y < from.height(); ++y) std::memcpy(to.scanLine(y), from.constScanLine(y), std::size_t(from.bytesPerLine()));
 }
 
 class TScratch {
@@ -140,21 +163,23 @@ void Run(const std::string& command) {
 }
 
 void Report(const char* what, double ours, const char* baseline, double theirs, const char* goal) {
-    std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %5.2f  (goal %s)\n", what, ours * 1e3, baseline,
+    std::printf("%-36s %9.1f ms   %-26s %9.1f ms   ratio %5.2f  (goal %s)\n", what, ours * 1e3, baseline,
                 theirs * 1e3, ours / theirs, goal);
 }
 
-void BenchComposite(const TPictures& p, int repeat) {
-    qor::TBitmap target;
-    const double exact = Best(TClock::Cpu, repeat, [&] { target = p.Background; target.ScanLine(0); },
+void BenchComposite(const TPictures& p, TMemory memory, int repeat) {
+    const int size = p.Colour.Width();
+    qor::TBitmap target = NewBitmap(memory, size);
+    const double exact = Best(TClock::Cpu, repeat, [&] { CopyPixels(p.Background.Image(), target.Image()); },
                               [&] { qor::CompositeP32(target, {0, 0}, p.Colour, p.Alpha); });
-    QImage qtTarget;
-    const double qt = Best(TClock::Cpu, repeat, [&] { qtTarget = p.Background.Image().copy(); }, [&] {
+    QImage qtTarget = NewImage(memory, size, QImage::Format_RGB32);
+    const double qt = Best(TClock::Cpu, repeat, [&] { CopyPixels(p.Background.Image(), qtTarget); }, [&] {
         QPainter painter(&qtTarget);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawImage(0, 0, p.Argb);
     });
-    Report("exact compositing", exact, "QPainter SourceOver ARGB32", qt, "<= 1.0");
+    Report(memory == TMemory::Ordinary ? "exact compositing, ordinary pages" : "exact compositing, huge pages", exact,
+           "QPainter SourceOver ARGB32", qt, "<= 1.0");
 }
 
 void BenchFiles(const TPictures& p, int repeat) {
@@ -181,9 +206,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         std::printf("P32 pictures of %d x %d, best of %d runs\n", options.Size, options.Size, options.Repeat);
-        const TPictures pictures = MakePictures(options.Size);
-        BenchComposite(pictures, options.Repeat);
-        BenchFiles(pictures, options.Repeat);
+        for (TMemory memory : {TMemory::Ordinary, TMemory::HugePages})
+            BenchComposite(MakePictures(options.Size, memory), memory, options.Repeat);
+        BenchFiles(MakePictures(options.Size, TMemory::Ordinary), options.Repeat);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "p32_bench: %s\n", e.what());

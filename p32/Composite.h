@@ -22,8 +22,8 @@ std::uint8_t BlendChannel(int bg, int fg, int a);
 void CompositeRow(std::uint32_t* target, const std::uint32_t* colour, const std::uint32_t* alpha, int count);
 
 // Composites the pair onto a bitmap with its top-left corner at `at`; what
-// falls outside the bitmap is dropped. The alpha picture must be at least as
-// large as the colour picture (the part it does not cover stays untouched).
+// falls outside the bitmap is dropped. Only the area that both pictures
+// cover is drawn, should the alpha picture be the smaller.
 void CompositeP32(TBitmap& target, TPoint at, const TBitmap& colour, const TBitmap& alpha);
 
 // The same on a canvas: the patch under the picture is copied out as the

@@ -1,14 +1,12 @@
 #include "p32/P32.h"
 
 #include <QImage>
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "p32/PictureMemory.h"
 #include "platform/win/FileStream.h"
 
 namespace qor {
@@ -17,7 +15,6 @@ namespace {
 
 // Rows move between file and pictures in chunks of about this many bytes.
 constexpr std::int64_t kChunkBytes = 1 << 20;
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 std::int32_t GetLE32(const unsigned char* p) {
     return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -44,23 +41,12 @@ TP32Header CheckedHeader(std::string_view head, std::int64_t fileSize, const std
     return h;
 }
 
-// A 24-bit picture of the header's size; null when the size is empty. Big
-// pictures go on huge pages: touching a fresh buffer page by page can cost
-// far more than the decoding (measured on a virtual machine: 64 MiB took
-// 750 ms in 4 KiB pages, 15 ms in 2 MiB ones). The header was checked
-// against the file, so the byte count is that of data that exists.
-QImage NewPicture(const TP32Header& h, const std::string& name) {
+// A 24-bit picture of the header's size; null when the size is empty. The
+// header was checked against the file, so the size is that of data that
+// exists.
+QImage PictureFor(const TP32Header& h, const std::string& name) {
     if (h.Width == 0 || h.Height == 0) return {};
-    const std::size_t bytes = std::size_t(h.DataSize());
-    QImage picture;
-    if (bytes < kHugePage) {
-        picture = QImage(h.Width, h.Height, QImage::Format_RGB32);
-    } else if (void* buffer = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage)) {
-        madvise(buffer, bytes, MADV_HUGEPAGE);
-        picture = QImage(static_cast<uchar*>(buffer), h.Width, h.Height, qsizetype(kP32RecordSize) * h.Width,
-                         QImage::Format_RGB32, std::free, buffer);
-        if (picture.isNull()) std::free(buffer);
-    }
+    QImage picture = NewPicture(h.Width, h.Height, QImage::Format_RGB32);
     if (picture.isNull()) throw EP32Error(name + ": a picture of " + SizeText(h) + " pixels is too large to hold");
     return picture;
 }
@@ -94,7 +80,7 @@ using TReadRecords = std::function<void(unsigned char* buffer, std::size_t count
 // everything was read.
 void ReadPair(const TP32Header& h, const TReadRecords& read, const std::string& name, TBitmap& colour,
               TBitmap& alpha) {
-    QImage colourPicture = NewPicture(h, name), alphaPicture = NewPicture(h, name);
+    QImage colourPicture = PictureFor(h, name), alphaPicture = PictureFor(h, name);
     if (!colourPicture.isNull()) {
         const int chunkRows = RowsPerChunk(h.Width);
         const std::size_t rowBytes = std::size_t(kP32RecordSize) * h.Width;

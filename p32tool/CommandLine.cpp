@@ -53,7 +53,7 @@ struct TArguments {
     std::optional<std::string> Background;
 };
 
-TArguments Split(const std::vector<std::string>& args) {
+TArguments ParseArguments(const std::vector<std::string>& args) {
     TArguments result;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -185,7 +185,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         }
         for (const TCommand& command : kCommands) {
             if (args[0] != command.Name) continue;
-            const TArguments a = Split(args);
+            const TArguments a = ParseArguments(args);
             Expect(a, command.Operands, command.Output, command.Background, command.Name);
             command.Run(a);
             return 0;
