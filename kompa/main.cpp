@@ -1,7 +1,6 @@
 #include "kompa/main.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include "controls/QorXPBitBtn.h"
@@ -168,12 +167,8 @@ void TMainForm::CreatePackPage() {
     Label4 = PlaceLabel(this, page, 445, 208, "лучше");
     Label4->SetAnchors(akTop | akRight);
 
-    const std::string skin = (std::filesystem::path(programFolder_) / skin::kSkinFolder).string() + "/";
-    auto picture = [&](const std::string& name) {
-        TBitmap bitmap;
-        bitmap.LoadFromFile(skin + name);
-        return bitmap;
-    };
+    const std::string skinFolder = skin::SkinFolder(programFolder_);
+    auto picture = [&](const std::string& name) { return skin::SkinPicture(skinFolder, name); };
     TFont stateFont = FormFont();
     stateFont.Color = clWindowText;
     auto makeButton = [&](int left, const std::string& caption, bool pack, TAnchors anchors) {
@@ -239,7 +234,7 @@ void TMainForm::CreateAboutPage() {
     TabSheet4 = AddPage("О программе");
     TTabSheet* page = TabSheet4;
     Image1 = Place<TImage>(this, page, 8, 8, 96, 96);
-    Image1->LoadFromFile((std::filesystem::path(programFolder_) / skin::kSkinFolder / skin::kAboutFile).string());
+    Image1->SetPicture(skin::SkinPicture(skin::SkinFolder(programFolder_), skin::kAboutFile));
     Image1->SetTransparent(true);
     Label6 = PlaceLabel(this, page, 112, 8, "ВНИМАНИЕ: это не упаковщик, а лишь оболочка.");
     TFont bold = FormFont();

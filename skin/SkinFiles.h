@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/gfx/Bitmap.h"
+
 namespace qor::skin {
 
 enum TLook { lkNormal, lkHover, lkPressed };
@@ -34,5 +36,10 @@ inline std::string CheckFile(bool checked, TLook look) {
 inline std::string ButtonFile(TLook look) { return "button_" + LookName(look) + ".bmp"; }
 inline std::string XPButtonFile(TLook look) { return "xpbutton_" + LookName(look) + ".bmp"; }
 inline std::string GlyphFile(bool pack) { return pack ? "glyph_pack.bmp" : "glyph_unpack.bmp"; }
+
+// The skin folder beside a program.
+std::string SkinFolder(const std::string& programFolder);
+// Loads one picture of a skin folder; a missing file raises EFOpenError.
+TBitmap SkinPicture(const std::string& skinFolder, const std::string& name);
 
 }  // namespace qor::skin

@@ -1,17 +1,9 @@
 #include "skindemo/Skin.h"
 
-#include <filesystem>
-
 #include "controls/QorCustomScrollbar.h"
 #include "skin/SkinFiles.h"
 
 namespace qor {
-
-TBitmap SkinPicture(const std::string& skinFolder, const std::string& name) {
-    TBitmap picture;
-    picture.LoadFromFile((std::filesystem::path(skinFolder) / name).string());
-    return picture;
-}
 
 void SkinScrollbar(TQorCustomScrollbar& bar, const std::string& skinFolder, int capHeight, int shaftHeight) {
     using namespace skin;

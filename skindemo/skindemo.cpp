@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +43,7 @@ int main(int argc, char** argv) {
     }
 
     qor::TApplication application(argc, argv);
-    const std::string skinFolder =
-        (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / qor::skin::kSkinFolder).string();
+    const std::string skinFolder = qor::skin::SkinFolder(QCoreApplication::applicationDirPath().toStdString());
     qor::TForm1* form1 = nullptr;
     qor::TForm2* form2 = nullptr;
     qor::GuardedCall([&] {

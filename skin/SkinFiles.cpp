@@ -1,0 +1,17 @@
+#include "skin/SkinFiles.h"
+
+#include <filesystem>
+
+namespace qor::skin {
+
+std::string SkinFolder(const std::string& programFolder) {
+    return (std::filesystem::path(programFolder) / kSkinFolder).string();
+}
+
+TBitmap SkinPicture(const std::string& skinFolder, const std::string& name) {
+    TBitmap picture;
+    picture.LoadFromFile((std::filesystem::path(skinFolder) / name).string());
+    return picture;
+}
+
+}  // namespace qor::skin
