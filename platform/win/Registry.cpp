@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -239,12 +240,20 @@ bool Descend(Statement& child, KeyRef& ref, const std::string& part) {
     return true;
 }
 
-std::optional<KeyRef> Walk(sqlite3* db, KeyRef ref, const std::vector<std::string>& parts) {
+// Down from ref through parts[from], parts[from + 1], ...
+std::optional<KeyRef> Walk(sqlite3* db, KeyRef ref, const std::vector<std::string>& parts, std::size_t from = 0) {
     Statement child(db, "SELECT id, name FROM reg_keys WHERE parent = ?1 AND folded = ?2");
-    for (const std::string& part : parts)
-        if (!Descend(child, ref, part)) return std::nullopt;
+    for (std::size_t k = from; k < parts.size(); ++k)
+        if (!Descend(child, ref, parts[k])) return std::nullopt;
     return ref;
 }
+
+// A key found or made, to start the next walk from.
+struct RecentKey {
+    HKEY root;
+    std::vector<std::string> folded;  // its path's parts, folded
+    KeyRef ref;
+};
 
 std::optional<TRegValue> ReadRow(Statement& row) {
     if (!row.Step()) return std::nullopt;
@@ -284,6 +293,10 @@ struct TRegistry::Store {
     bool writable = false;
     int userTransactions = 0;   // open TRegistryTransaction objects
     bool spoiled = false;       // a write failed inside them
+    // Inside a TRegistryTransaction nothing changes under us, so a key below
+    // the one found or made last is looked up from there: importing a tree
+    // thousands of levels deep costs one lookup per key, not one per level.
+    std::optional<RecentKey> recent;
 
     ERegistryReadError ReadError(const StoreError& error) const { return ERegistryReadError(file, error.reason); }
 
@@ -346,10 +359,12 @@ struct TRegistry::Store {
             throw WriteError(file, error);
         }
         if (userTransactions++ == 0) spoiled = false;
+        recent.reset();
     }
 
     void Commit() {
         --userTransactions;
+        recent.reset();
         try {
             if (spoiled) throw StoreError{"a write in the transaction failed"};
             ForWrite();
@@ -363,19 +378,41 @@ struct TRegistry::Store {
 
     void Rollback() {
         --userTransactions;
+        recent.reset();
         if (!db || sqlite3_get_autocommit(db.get())) return;  // already rolled back by SQLite
         const char* sql = userTransactions > 0 ? "ROLLBACK TO user; RELEASE user" : "ROLLBACK";
         sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
     }
 
+    // Where a walk down to parts may start, and how many parts that skips.
+    std::pair<KeyRef, std::size_t> Start(HKEY root, const std::vector<std::string>& parts) const {
+        const bool below = userTransactions > 0 && recent && recent->root == root &&
+                           recent->folded.size() <= parts.size() &&
+                           std::equal(recent->folded.begin(), recent->folded.end(), parts.begin(),
+                                      [](const std::string& folded, const std::string& part) {
+                                          return folded == FoldedName(part);
+                                      });
+        return below ? std::pair(recent->ref, recent->folded.size()) : std::pair(KeyRef{RootId(root), ""}, std::size_t{0});
+    }
+
+    std::optional<KeyRef> Remember(HKEY root, const std::vector<std::string>& parts, const KeyRef& ref) {
+        if (userTransactions == 0) return ref;
+        RecentKey key{root, {}, ref};
+        for (const std::string& part : parts) key.folded.push_back(FoldedName(part));
+        recent = std::move(key);
+        return ref;
+    }
+
     std::optional<KeyRef> Find(HKEY root, const std::string& key) {
-        const KeyRef rootRef{RootId(root), ""};
         const std::vector<std::string> parts = SplitKeyPath(key);
-        if (rootRef.id == 0) return std::nullopt;
-        if (parts.empty()) return rootRef;
+        if (RootId(root) == 0) return std::nullopt;
+        if (parts.empty()) return KeyRef{RootId(root), ""};
         sqlite3* reader = ForRead();
+        if (!reader) return std::nullopt;
         try {
-            return reader ? Walk(reader, rootRef, parts) : std::nullopt;
+            const auto [start, skipped] = Start(root, parts);
+            const std::optional<KeyRef> found = Walk(reader, start, parts, skipped);
+            return found ? Remember(root, parts, *found) : std::nullopt;
         } catch (const StoreError& error) {
             throw ReadError(error);
         }
@@ -390,13 +427,14 @@ struct TRegistry::Store {
             Statement insert(writer,
                              "INSERT OR IGNORE INTO reg_keys(parent, name, folded) VALUES (?1, ?2, ?3)");
             Statement child(writer, "SELECT id, name FROM reg_keys WHERE parent = ?1 AND folded = ?2");
-            KeyRef ref{RootId(root), ""};
-            for (const std::string& part : SplitKeyPath(key)) {
-                insert.Reset().Bind(1, ref.id).Bind(2, part).Bind(3, FoldedName(part)).Step();
-                if (!Descend(child, ref, part)) return WriteFailed(std::optional<KeyRef>());
+            const std::vector<std::string> parts = SplitKeyPath(key);
+            auto [ref, skipped] = Start(root, parts);
+            for (std::size_t k = skipped; k < parts.size(); ++k) {
+                insert.Reset().Bind(1, ref.id).Bind(2, parts[k]).Bind(3, FoldedName(parts[k])).Step();
+                if (!Descend(child, ref, parts[k])) return WriteFailed(std::optional<KeyRef>());
             }
             transaction.Commit();
-            return ref;
+            return Remember(root, parts, ref);
         } catch (const StoreError&) {
             return WriteFailed(std::optional<KeyRef>());
         }
@@ -405,6 +443,7 @@ struct TRegistry::Store {
     bool DeleteKey(HKEY root, const std::string& key) {
         const std::vector<std::string> parts = SplitKeyPath(key);
         if (parts.empty() || !Find(root, key)) return false;
+        recent.reset();
         try {
             sqlite3* writer = ForWrite();
             Transaction transaction(writer);

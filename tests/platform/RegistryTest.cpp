@@ -651,6 +651,32 @@ TEST_F(RegistryTest, NestedTransactionsCommitOnlyWithTheOutermost) {
     EXPECT_FALSE(Handle()->KeyExists(kApp)) << "the outer one was never committed";
 }
 
+// Inside a transaction keys are looked up from the one found or made last;
+// a delete or an inner rollback in between must not leave a stale start.
+TEST_F(RegistryTest, KeysInATransactionFollowDeletesAndRollbacks) {
+    {
+        qor::TRegistryTransaction transaction(reg);
+        ASSERT_TRUE(reg.OpenKey("A\\B", true));
+        ASSERT_TRUE(reg.DeleteKey("A"));
+        ASSERT_TRUE(reg.OpenKey("a\\b\\C", true));
+        EXPECT_EQ(reg.CurrentPath(), "a\\b\\C");
+        {
+            qor::TRegistryTransaction inner(reg);
+            ASSERT_TRUE(reg.OpenKey("a\\b\\C\\D", true));
+        }
+        ASSERT_TRUE(reg.OpenKey("A\\B\\c\\d\\E", true));
+        EXPECT_EQ(reg.CurrentPath(), "a\\b\\C\\d\\E");
+        ASSERT_TRUE(reg.OpenKey("Other", true));
+        EXPECT_FALSE(reg.OpenKey("Other\\Missing", false));
+        EXPECT_TRUE(reg.OpenKey("A\\B\\C\\D", false));
+        transaction.Commit();
+    }
+    auto check = Handle();
+    EXPECT_TRUE(check->KeyExists("A\\B\\C\\D\\E"));
+    EXPECT_EQ(OrphanRows(), "0");
+    EXPECT_EQ(Sqlite(Db(), "SELECT group_concat(name) FROM (SELECT name FROM reg_keys WHERE id > 4 ORDER BY id)"), "a,b,C,d,E,Other");
+}
+
 TEST_F(RegistryTest, AFailedWriteSpoilsTheTransaction) {
     ASSERT_TRUE(Handle()->OpenKey(kApp, true));
     qor::TRegistryTransaction transaction(reg);
