@@ -1,5 +1,6 @@
 #include "p32tool/CommandLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -95,6 +96,10 @@ public:
         std::string pattern = final_ + ".XXXXXX";
         const int fd = mkstemp(pattern.data());
         if (fd < 0) throw EFCreateError(fileName);
+        // mkstemp makes the file private; the output gets what a new file gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
         ::close(fd);
         temp_ = pattern;
     }

@@ -2,6 +2,7 @@
 // with a non-zero code, one line on stderr and no output file left behind.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +86,12 @@ TEST_F(CommandLineTest, MergeWritesThePairAndSplitGivesItBack) {
     EXPECT_TRUE(LoadPicture24(Path("a.bmp")).SamePixels(p.alpha));
     EXPECT_EQ(test::ReadFile(Path("c.bmp")).substr(28, 2), std::string("\x18\0", 2));  // 24 bits
     EXPECT_TRUE(err.str().empty());
+
+    // Written under a temporary name first, yet with the rights of any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    for (const char* name : {"out.p32", "c.bmp", "a.bmp"})
+        EXPECT_EQ(unsigned(fs::status(Path(name)).permissions()), 0666u & ~unsigned(mask)) << name;
 }
 
 TEST_F(CommandLineTest, MergeTakesTheAlphaFromTheRedChannel) {
