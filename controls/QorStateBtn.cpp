@@ -118,11 +118,6 @@ void TQorStateBtn::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     TGraphicControl::MouseDown(button, shift, x, y);
 }
 
-void TQorStateBtn::MouseMove(TShiftState shift, int x, int y) {
-    // Hover comes from the enter and leave notifications, not from moves.
-    TGraphicControl::MouseMove(shift, x, y);
-}
-
 void TQorStateBtn::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     // The release is not checked against the bounds: the library hands it to
     // the control that got the press, wherever the pointer is now.

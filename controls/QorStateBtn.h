@@ -3,7 +3,8 @@
 // caption fonts, one per face; hover from the pointer notifications; press,
 // release, latch (RadioButton + Down) and the state table. A button made on it
 // decides only where a press counts (HitTest) and how a face and the content
-// are drawn (PaintFace, PaintContent).
+// are drawn (PaintFace, PaintContent). Moves are only forwarded: hover comes
+// from the enter and leave notifications.
 
 #include <cstdint>
 #include <string>
@@ -66,7 +67,6 @@ public:
     void Dispatch(TMessage& message) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     // The library's click (a left release over the control) is not used: the
     // button clicks from its own MouseUp, wherever the release lands.

@@ -139,10 +139,6 @@ void TXPButtonBase::MouseUp(TMouseButton, TShiftState, int, int) {
     Invalidate();
 }
 
-void TXPButtonBase::Click() {
-    if (OnClick) OnClick(this);
-}
-
 TColor TXPButtonBase::OutlineColor() const {
     if (!down_) return colors_.Outline;
     return pressed_ ? colors_.OutlinePressedDown : colors_.OutlineLatched;

@@ -57,11 +57,10 @@ public:
     void Dispatch(TMessage& message) override;
     void Paint() override;
     // Any mouse button presses and releases the button; no mouse events reach
-    // the owner.
+    // the owner. OnClick comes from the library's click, a left press released
+    // over the button.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-    // The library's click, a left press released over the button: OnClick.
-    void Click() override;
 
 protected:
     // glyphTopLayout: the layout value that puts the glyph above the caption;
