@@ -6,6 +6,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/win/DesktopEntry.h"
 #include "platform/win/Exceptions.h"
 #include "platform/win/FileStream.h"
 #include "platform/win/Paths.h"
@@ -106,6 +107,26 @@ private:
     std::string key_;
     TRegistry registry_;
 };
+
+// The shortcut group of a shortcut folder: its part below the Programs folder.
+std::string GroupOf(const std::string& shortcutFolder) {
+    const std::string programs = GetProgramsFolder() + "\\";
+    std::string group = shortcutFolder.starts_with(programs) ? shortcutFolder.substr(programs.size()) : shortcutFolder;
+    if (!group.empty() && group.back() == '\\') group.pop_back();
+    return group;
+}
+
+// A shortcut is its ".lnk" in the shortcut folder and its desktop menu entry.
+void MakeShortcut(const std::string& installFolder, const std::string& shortcutFolder, const TShortcut& shortcut) {
+    const std::string target = installFolder + shortcut.Target;
+    CreateShortcut(target, WithBackslash(shortcutFolder) + shortcut.Name + ".lnk", shortcut.Description);
+    CreateDesktopEntry(GroupOf(shortcutFolder), shortcut.Name, shortcut.Description, target);
+}
+
+void RemoveShortcut(const std::string& shortcutFolder, const std::string& name) {
+    DeleteFile(shortcutFolder + name + ".lnk");
+    DeleteDesktopEntry(GroupOf(shortcutFolder), name);
+}
 
 void RunExpander() {
     const std::string expander = TempDir + kExpander;
@@ -259,9 +280,7 @@ void TSfxForm::CreateInstalledShortcuts(const std::string& installFolder, const 
     std::vector<TShortcut> shortcuts;
     for (const TFeature* feature : SelectedFeatures()) AppendShortcuts(shortcuts, *feature);
     if (!shortcuts.empty()) CreateDirectory(shortcutFolder);
-    for (const TShortcut& shortcut : shortcuts)
-        CreateShortcut(installFolder + shortcut.Target, shortcutFolder + "\\" + shortcut.Name + ".lnk",
-                       shortcut.Description);
+    for (const TShortcut& shortcut : shortcuts) MakeShortcut(installFolder, shortcutFolder, shortcut);
 }
 
 void TSfxForm::Install() {
@@ -287,12 +306,9 @@ bool TSfxForm::RecordedPlaces(std::string& installFolder, std::string& shortcutG
     TRegistry& registry = record.Registry();
     if (!registry.ValueExists("InstallPath") || !registry.ValueExists("ShortcutPath")) return false;
     installFolder = registry.ReadString("InstallPath");
-    std::string group = registry.ReadString("ShortcutPath");
-    const std::string programs = GetProgramsFolder() + "\\";
-    if (!group.starts_with(programs)) return false;
-    group.erase(0, programs.size());
-    if (!group.empty() && group.back() == '\\') group.pop_back();
-    shortcutGroup = group;
+    const std::string shortcutPath = registry.ReadString("ShortcutPath");
+    if (!shortcutPath.starts_with(GetProgramsFolder() + "\\")) return false;
+    shortcutGroup = GroupOf(shortcutPath);
     return true;
 }
 
@@ -324,7 +340,7 @@ void TSfxForm::ModifyFeatures() {
     // Folders emptied here are in no record any more: removal would never find them.
     RemoveEmptyFolders(WithBackslash(installPath), plan.removeFiles);
     const std::string shortcutPath = registry.ReadString("ShortcutPath");
-    for (const std::string& name : plan.removeNames) DeleteFile(shortcutPath + name + ".lnk");
+    for (const std::string& name : plan.removeNames) RemoveShortcut(shortcutPath, name);
 
     {
         TExpanderScript script(TempDir + kExpanderScript);
@@ -339,8 +355,7 @@ void TSfxForm::ModifyFeatures() {
 
     const std::string target = WithBackslash(installPath);
     CreateDirectory(shortcutPath);
-    for (const TShortcut& shortcut : plan.addShortcuts)
-        CreateShortcut(target + shortcut.Target, shortcutPath + shortcut.Name + ".lnk", shortcut.Description);
+    for (const TShortcut& shortcut : plan.addShortcuts) MakeShortcut(target, shortcutPath, shortcut);
     RemoveDirectory(shortcutPath);
 
     std::vector<std::string> features = recorded;
@@ -383,7 +398,7 @@ void TSfxForm::Uninstall() {
     const std::vector<std::string> recorded = RecordedFeatures(registry);
     for (const TFeature& feature : Script.Features)
         if (Contains(recorded, feature.Name))
-            for (const TShortcut& shortcut : feature.Shortcuts) DeleteFile(shortcutPath + shortcut.Name + ".lnk");
+            for (const TShortcut& shortcut : feature.Shortcuts) RemoveShortcut(shortcutPath, shortcut.Name);
 
     RemoveEmptyFolders(WithBackslash(installPath), files);
     RemoveDirectory(shortcutPath);

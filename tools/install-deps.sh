@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libsqlite3-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool liblnk-utils
-  sqlite3 zip unzip xz-utils zstd python3
+  sqlite3 zip unzip xz-utils zstd python3 desktop-file-utils
   clang libclang-rt-14-dev
 )
 

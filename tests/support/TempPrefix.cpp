@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -14,18 +15,22 @@ TempPrefix::TempPrefix() {
     std::string pattern = (fs::temp_directory_path() / "qor-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    if (const char* old = std::getenv("QOR_PREFIX")) {
-        hadPrevious_ = true;
-        previous_ = old;
+    // The user's desktop menu is as much off limits as the user's prefix.
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"QOR_PREFIX", dir_},
+                                      std::pair<const char*, std::string>{"XDG_DATA_HOME", dir_ + "/xdg-data"}}) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, value.c_str(), 1);
     }
-    setenv("QOR_PREFIX", dir_.c_str(), 1);
 }
 
 TempPrefix::~TempPrefix() {
-    if (hadPrevious_)
-        setenv("QOR_PREFIX", previous_.c_str(), 1);
-    else
-        unsetenv("QOR_PREFIX");
+    for (const auto& [name, previous] : saved_) {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
 }

@@ -1,8 +1,12 @@
 #pragma once
 // A fresh prefix folder for one test: QOR_PREFIX points at it while the
-// object lives, and the folder is removed with it.
+// object lives (and XDG_DATA_HOME at "xdg-data" in it, for desktop menu
+// entries), and the folder is removed with it.
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qor::test {
 
@@ -19,8 +23,8 @@ public:
 
 private:
     std::string dir_;
-    std::string previous_;
-    bool hadPrevious_ = false;
+    // The variables set, with the values they had before.
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 // Writes bytes to a host path, creating parent folders.
