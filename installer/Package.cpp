@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <stop_token>
 #include <system_error>
+#include <thread>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "platform/win/Files.h"
 #include "platform/win/FindFile.h"
@@ -214,11 +219,111 @@ void ReadNames(TFileStream& stream, std::vector<TPackageEntry>& entries) {
     }
 }
 
-// The directory, or nothing for a package the installer must not act on.
-std::optional<std::vector<TPackageEntry>> ReadTrustedDirectory(TFileStream& package) {
+std::int64_t TotalSize(const std::vector<TPackageEntry>& entries) {
+    std::int64_t total = 0;
+    for (const TPackageEntry& entry : entries) total += entry.Size;
+    return total;
+}
+
+// The trailer's checksum; none when the bytes behind the data are no trailer.
+std::optional<TChecksum> ReadTrailer(TFileStream& stream, std::int64_t dataEnd) {
+    const std::int64_t left = stream.Size() - dataEnd;
+    std::string tag(kChecksumTag.size(), '\0');
+    stream.SetPosition(dataEnd);
+    if (left < std::int64_t(tag.size()) || stream.Read(tag.data(), tag.size()) != tag.size() || tag != kChecksumTag)
+        return std::nullopt;
+    TChecksum checksum;
+    if (stream.Read(checksum.data(), checksum.size()) != checksum.size())
+        throw EPackageDamaged("its checksum trailer is cut short");
+    return checksum;
+}
+
+// ---- Checksum ---------------------------------------------------------------
+
+class THasher {
+public:
+    THasher() : state_(XXH3_createState()) {
+        if (!state_) throw std::bad_alloc();
+        XXH3_128bits_reset(state_);
+    }
+    ~THasher() { XXH3_freeState(state_); }
+    THasher(const THasher&) = delete;
+    THasher& operator=(const THasher&) = delete;
+
+    void Add(const void* data, std::size_t size) { XXH3_128bits_update(state_, data, size); }
+    TChecksum Digest() const {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_));
+        TChecksum checksum;
+        std::copy(std::begin(canonical.digest), std::end(canonical.digest), checksum.begin());
+        return checksum;
+    }
+
+private:
+    XXH3_state_t* state_;
+};
+
+// Hashes [from, to) in bounded chunks; false when stopped or the file ends early.
+bool HashRange(TFileStream& file, std::int64_t from, std::int64_t to, THasher& hasher,
+               std::stop_token stop = {}) {
+    constexpr std::int64_t kChunk = std::int64_t{1} << 20;
+    std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(to - from, 0, kChunk)));
+    file.SetPosition(from);
+    for (std::int64_t left = to - from; left > 0;) {
+        if (stop.stop_requested()) return false;
+        const auto n = static_cast<std::size_t>(std::min(left, kChunk));
+        if (file.Read(buffer.data(), n) != n) return false;
+        hasher.Add(buffer.data(), n);
+        left -= static_cast<std::int64_t>(n);
+    }
+    return true;
+}
+
+// Checksums a package's bytes on a thread of its own while the caller copies
+// them in the kernel: on a second core the check costs the copy nothing. It
+// reads through its own stream, so the copy's position is never disturbed.
+class TChecksumBeside {
+public:
+    TChecksumBeside(const std::string& fileName, std::int64_t from, std::int64_t to)
+        : thread_([this, fileName, from, to](std::stop_token stop) { Hash(fileName, from, to, stop); }) {}
+
+    // Waits for the hashing; none when the bytes could not all be read.
+    std::optional<TChecksum> Result() {
+        thread_.join();
+        return result_;
+    }
+
+private:
+    void Hash(const std::string& fileName, std::int64_t from, std::int64_t to, std::stop_token stop) {
+        try {
+            TFileStream file(fileName, fmOpenRead);
+            THasher hasher;
+            if (HashRange(file, from, to, hasher, stop)) result_ = hasher.Digest();
+        } catch (const std::exception&) {
+            result_.reset();
+        }
+    }
+
+    std::optional<TChecksum> result_;
+    std::jthread thread_;  // last: started once the result exists, stopped and joined first
+};
+
+// The layout, or nothing for a package that cannot be read or acted on.
+std::optional<TPackageLayout> ReadTrustedLayout(TFileStream& package) {
     try {
-        return ReadPackageDirectory(package);
+        return ReadPackageLayout(package);
     } catch (const EPackageDamaged&) {
+        return std::nullopt;
+    } catch (const EReadError&) {
+        return std::nullopt;
+    }
+}
+
+// The package file, or nothing when it cannot be opened (missing, a folder).
+std::optional<TFileStream> OpenPackage(const std::string& path) {
+    try {
+        return std::optional<TFileStream>(std::in_place, path, fmOpenRead);
+    } catch (const EFOpenError&) {
         return std::nullopt;
     }
 }
@@ -229,42 +334,99 @@ int Percent(std::int64_t done, std::int64_t total) {
     return total == 0 ? 100 : static_cast<int>(done * 100 / total);
 }
 
-std::int64_t TotalSize(const std::vector<TPackageEntry>& entries) {
-    std::int64_t total = 0;
-    for (const TPackageEntry& entry : entries) total += entry.Size;
-    return total;
-}
+// The files an extraction made; deleted again unless it succeeds.
+class TUnpackedFiles {
+public:
+    explicit TUnpackedFiles(std::string folder) : folder_(std::move(folder)) {}
+    ~TUnpackedFiles() {
+        if (!kept_)
+            for (const std::string& name : names_) DeleteFile(folder_ + name);
+    }
+    TUnpackedFiles(const TUnpackedFiles&) = delete;
+    TUnpackedFiles& operator=(const TUnpackedFiles&) = delete;
+
+    TFileStream Create(const std::string& name) {
+        names_.push_back(name);
+        return TFileStream(folder_ + name, fmCreate);
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string folder_;
+    std::vector<std::string> names_;
+    bool kept_ = false;
+};
+
+// Show now, Close however the extraction ends.
+class TShownProgress {
+public:
+    explicit TShownProgress(TUnpackProgress& progress) : progress_(progress) { progress_.Show(); }
+    ~TShownProgress() { progress_.Close(); }
+    TShownProgress(const TShownProgress&) = delete;
+    TShownProgress& operator=(const TShownProgress&) = delete;
+
+private:
+    TUnpackProgress& progress_;
+};
 
 // Entry data follows entry data: the package position only moves forward.
-void UnpackEntries(TFileStream& package, const std::vector<TPackageEntry>& entries, const std::string& folder,
+void UnpackEntries(TFileStream& package, const std::vector<TPackageEntry>& entries, TUnpackedFiles& files,
                    TUnpackProgress& progress) {
     const std::int64_t total = TotalSize(entries);
     std::int64_t done = 0;
     for (const TPackageEntry& entry : entries) {
-        TFileStream(folder + entry.Name, fmCreate).CopyFrom(package, entry.Size);
+        files.Create(entry.Name).CopyFrom(package, entry.Size);
         done += entry.Size;
         progress.Step(Percent(done, total));
     }
 }
 
 TExtractResult Unpack(TFileStream& package, const std::string& folder, TUnpackProgress& progress) {
-    const auto entries = ReadTrustedDirectory(package);
-    if (!entries) return TExtractResult::Damaged;
-    progress.Show();
+    const std::optional<TPackageLayout> layout = ReadTrustedLayout(package);
+    if (!layout) return TExtractResult::Damaged;
+    const TShownProgress shown(progress);
+    TUnpackedFiles files(folder);
+    std::optional<TChecksumBeside> checksum;
+    if (layout->Checksum) checksum.emplace(package.FileName(), layout->Start, layout->DataEnd);
     try {
-        UnpackEntries(package, *entries, folder, progress);
-    } catch (...) {
-        progress.Close();
-        throw;
+        UnpackEntries(package, layout->Entries, files, progress);
+    } catch (const EReadError&) {
+        return TExtractResult::Damaged;  // the package shrank while it was read
     }
-    progress.Close();
+    if (checksum && checksum->Result() != layout->Checksum) return TExtractResult::Damaged;
+    files.Keep();
     return TExtractResult::Unpacked;
 }
 
 void DeleteNamedFiles(TFileStream& package, const std::string& folder) {
-    const auto entries = ReadTrustedDirectory(package);
-    if (!entries) return;
-    for (const TPackageEntry& entry : *entries) DeleteFile(folder + entry.Name);
+    const std::optional<TPackageLayout> layout = ReadTrustedLayout(package);
+    if (!layout) return;
+    for (const TPackageEntry& entry : layout->Entries) DeleteFile(folder + entry.Name);
+}
+
+bool IsPrintable(char32_t c) {
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != '\\';
+}
+
+// The length of the UTF-8 sequence at the start of text and its character;
+// 0 when it is none (bad lead, short, overlong, surrogate or beyond U+10FFFF).
+std::size_t DecodeUtf8(std::string_view text, char32_t& c) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    if (lead < 0x80) return c = lead, 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07;
+    else return 0;
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        c = c << 6 | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
 }
 
 }  // namespace
@@ -299,26 +461,80 @@ std::vector<TPackageEntry> ReadPackageDirectory(TFileStream& stream) {
     return entries;
 }
 
+TPackageLayout ReadPackageLayout(TFileStream& stream) {
+    TPackageLayout layout;
+    layout.Start = stream.Position();
+    layout.Entries = ReadPackageDirectory(stream);
+    layout.DataStart = stream.Position();
+    const std::int64_t total = TotalSize(layout.Entries);
+    const std::int64_t left = stream.Size() - layout.DataStart;
+    if (total > left)
+        throw EPackageDamaged("its entries need " + std::to_string(total) + " bytes of data, " +
+                              std::to_string(left) + " follow");
+    layout.DataEnd = layout.DataStart + total;
+    layout.Checksum = ReadTrailer(stream, layout.DataEnd);
+    stream.SetPosition(layout.DataStart);
+    return layout;
+}
+
+TChecksum ChecksumOf(TFileStream& file, std::int64_t from, std::int64_t to) {
+    THasher hasher;
+    if (!HashRange(file, from, to, hasher)) throw EReadError();
+    return hasher.Digest();
+}
+
+void AppendChecksumTrailer(TFileStream& file, std::int64_t start, std::int64_t end) {
+    const TChecksum checksum = ChecksumOf(file, start, end);
+    file.SetPosition(end);
+    file.WriteBuffer(kChecksumTag.data(), kChecksumTag.size());
+    file.WriteBuffer(checksum.data(), checksum.size());
+}
+
+TPackageLayout CheckPackage(TFileStream& stream) {
+    TPackageLayout layout = ReadPackageLayout(stream);
+    if (layout.Checksum && ChecksumOf(stream, layout.Start, layout.DataEnd) != *layout.Checksum)
+        throw EPackageDamaged("its checksum does not match its contents");
+    return layout;
+}
+
+std::string PrintableName(std::string_view name) {
+    std::string printable;
+    while (!name.empty()) {
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(name, c);
+        if (length > 0 && IsPrintable(c)) {
+            printable.append(name.substr(0, length));
+            name.remove_prefix(length);
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(name.front()));
+        printable += escaped;
+        name.remove_prefix(1);
+    }
+    return printable;
+}
+
 TExtractResult ExtractPackage(const std::string& exePath, const std::string& folder, TUnpackProgress& progress) {
-    TFileStream exe(exePath, fmOpenRead);
-    if (!SeekAppendedPackage(exe)) return TExtractResult::NoPackage;
-    return Unpack(exe, folder, progress);
+    std::optional<TFileStream> exe = OpenPackage(exePath);
+    if (!exe) return TExtractResult::Damaged;
+    if (!SeekAppendedPackage(*exe)) return TExtractResult::NoPackage;
+    return Unpack(*exe, folder, progress);
 }
 
 TExtractResult ExtractPackageFile(const std::string& packagePath, const std::string& folder,
                                   TUnpackProgress& progress) {
-    TFileStream package(packagePath, fmOpenRead);
-    return Unpack(package, folder, progress);
+    std::optional<TFileStream> package = OpenPackage(packagePath);
+    return package ? Unpack(*package, folder, progress) : TExtractResult::Damaged;
 }
 
 void DeletePackageFiles(const std::string& exePath, const std::string& folder) {
-    TFileStream exe(exePath, fmOpenRead);
-    if (SeekAppendedPackage(exe)) DeleteNamedFiles(exe, folder);
+    std::optional<TFileStream> exe = OpenPackage(exePath);
+    if (exe && SeekAppendedPackage(*exe)) DeleteNamedFiles(*exe, folder);
 }
 
 void DeletePackageFileFiles(const std::string& packagePath, const std::string& folder) {
-    TFileStream package(packagePath, fmOpenRead);
-    DeleteNamedFiles(package, folder);
+    if (std::optional<TFileStream> package = OpenPackage(packagePath)) DeleteNamedFiles(*package, folder);
 }
 
 }  // namespace qor

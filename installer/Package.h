@@ -5,10 +5,18 @@
 //   "QSM"  count N (int32)  N sizes (int64)  N names, each ended by LF, CR or NUL
 //   then the N files' contents, back to back.  All integers little-endian.
 //
+// Packages made by qorpack carry a checksum trailer behind the data: the tag
+// "XXH3-128" and the 16-byte XXH3-128 digest (canonical, big-endian) of every
+// package byte from the magic to the end of the data. Readers that stop at
+// the end of the data never see it, so such packages still install anywhere;
+// a package without it installs unverified.
+//
 // The routines here know nothing of forms; the wizard passes a progress
 // object and shows the messages itself.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +27,11 @@
 namespace qor {
 
 inline constexpr std::string_view kPackageMagic = "QSM";
+inline constexpr std::string_view kChecksumTag = "XXH3-128";
+inline constexpr std::size_t kChecksumSize = 16;
+inline constexpr std::size_t kTrailerSize = kChecksumTag.size() + kChecksumSize;
+
+using TChecksum = std::array<unsigned char, kChecksumSize>;
 
 struct TPackageEntry {
     std::string Name;
@@ -27,7 +40,8 @@ struct TPackageEntry {
 
 // A package whose header the installer must not act on: wrong magic, a
 // negative count or size, sizes beyond 64 bits, or a name that is no plain
-// file name. The text says which.
+// file name; for a whole package also data shorter than its sizes, a trailer
+// cut short or a checksum that does not match. The text says which.
 class EPackageDamaged : public Exception {
     using Exception::Exception;
 };
@@ -43,7 +57,18 @@ public:
     virtual void Close() = 0;
 };
 
+// Damaged: the package cannot be read (missing, no file, cut short), its
+// header must not be acted on, or its checksum does not match.
 enum class TExtractResult { NoPackage, Damaged, Unpacked };
+
+// A package in its file: where its parts lie and the checksum it carries.
+struct TPackageLayout {
+    std::int64_t Start = 0;      // the magic
+    std::int64_t DataStart = 0;  // the first entry's data
+    std::int64_t DataEnd = 0;    // behind the last entry's data; the trailer starts here
+    std::vector<TPackageEntry> Entries;
+    std::optional<TChecksum> Checksum;  // none for a package without a trailer
+};
 
 // Chooses "C:\TEMP\QORINSTALLER.TMP.<n>\" with n the number of entries in
 // C:\TEMP ("." and ".." included) and creates it; when that folder exists the
@@ -72,17 +97,44 @@ std::string ReadPackageName(TFileStream& stream);
 // the stream ends inside the header.
 std::vector<TPackageEntry> ReadPackageDirectory(TFileStream& stream);
 
+// Reads the directory at the stream's position as ReadPackageDirectory does,
+// checks that all the entry data follows and reads the trailer when the bytes
+// behind the data begin with its tag (other bytes there are ignored, as
+// readers without the trailer ignore them). Leaves the stream at DataStart.
+// EPackageDamaged also for data cut short and a trailer cut short.
+TPackageLayout ReadPackageLayout(TFileStream& stream);
+
+// The XXH3-128 digest of the file's bytes in [from, to). EReadError when the
+// file ends before to.
+TChecksum ChecksumOf(TFileStream& file, std::int64_t from, std::int64_t to);
+
+// Writes the trailer for the package bytes [start, end) of file, at end.
+void AppendChecksumTrailer(TFileStream& file, std::int64_t start, std::int64_t end);
+
+// Reads the whole package at the stream's position and checks its checksum,
+// writing nothing. The layout; its Checksum is empty when the package
+// carries none, so nothing could be checked. EPackageDamaged for a mismatch
+// and whatever ReadPackageLayout raises.
+TPackageLayout CheckPackage(TFileStream& stream);
+
+// The name with every byte that is no printable character (control bytes,
+// DEL, bytes that are no UTF-8) and the backslash written as \xNN, so a
+// listing can neither hide a name nor move the terminal's cursor.
+std::string PrintableName(std::string_view name);
+
 // Unpack the package appended to the executable, or the package file, into
 // folder (a path ending with a backslash, or a slash for a host path). A
-// damaged package writes nothing. Stream errors propagate; the files unpacked
-// before stay.
+// package with a trailer is verified in the same pass as it is copied. A
+// package that cannot be read or does not verify is Damaged and leaves no
+// file behind; so does a failing write (EFCreateError, EWriteError), which
+// propagates.
 TExtractResult ExtractPackage(const std::string& exePath, const std::string& folder,
                               TUnpackProgress& progress);
 TExtractResult ExtractPackageFile(const std::string& packagePath, const std::string& folder,
                                   TUnpackProgress& progress);
 
 // Delete from folder every file the package names; missing files are
-// ignored, and a missing or damaged package deletes nothing.
+// ignored, and a package that cannot be read or is damaged deletes nothing.
 void DeletePackageFiles(const std::string& exePath, const std::string& folder);
 void DeletePackageFileFiles(const std::string& packagePath, const std::string& folder);
 

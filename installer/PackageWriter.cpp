@@ -66,6 +66,7 @@ std::vector<TPackageSource> CollectSources(const std::vector<std::string>& paths
 }
 
 void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources) {
+    const std::int64_t start = out.Position();
     const std::string header = Header(sources);
     out.WriteBuffer(header.data(), header.size());
     for (const TPackageSource& source : sources) {
@@ -76,6 +77,8 @@ void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources) 
             throw Exception(source.Path + ": the file shrank while it was packed");
         }
     }
+    // Read back from the output, so the checksum covers the bytes as they landed.
+    AppendChecksumTrailer(out, start, out.Position());
 }
 
 }  // namespace qor

@@ -25,7 +25,8 @@ std::string EntryNameProblem(const std::string& name);
 // only in case collide, as they do in a Windows folder).
 std::vector<TPackageSource> CollectSources(const std::vector<std::string>& paths);
 
-// Writes the package of sources at out's position.
+// Writes the package of sources at out's position, with its checksum
+// trailer behind the data. out must be open for reading too.
 void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources);
 
 }  // namespace qor

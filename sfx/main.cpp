@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ constexpr const char* kUsage =
     "file, when given) and leads through the installation wizard.\n"
     "\n"
     "  --list                 print the entries of the appended package (or of PACKAGE)\n"
+    "  --check                verify the appended package (or PACKAGE) against its\n"
+    "                         checksum without installing anything\n"
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "\n"
@@ -40,7 +43,10 @@ constexpr const char* kUsage =
     "  --modify A,B           change the installed features to exactly these\n"
     "\n"
     "The emulated machine lives in $QOR_PREFIX (default ~/.local/share/qor).\n"
-    "Exit status: 0 on success, 1 when the installation failed, 2 for bad usage.\n";
+    "Exit status: 0 on success, 1 when the installation failed (or, for --check, the\n"
+    "package is damaged or carries no checksum), 2 for bad usage.\n";
+
+constexpr const char* kUsageLine = "Usage: sfx [OPTION]... [PACKAGE]  (sfx --help tells more)\n";
 
 std::string OwnExecutable() {
     std::vector<char> path(4096);
@@ -48,24 +54,58 @@ std::string OwnExecutable() {
     return n > 0 ? std::string(path.data(), std::size_t(n)) : std::string();
 }
 
-int List(const std::string& file, bool appended) {
+// The package at its place in file: behind the stub of an installer
+// (appended), else at the start.
+bool SeekPackage(qor::TFileStream& stream, const std::string& file, bool appended) {
+    if (!appended) return true;
+    const std::int64_t stub = qor::StubLength(qor::ToHostPath(file));
+    if (stream.Size() == stub) return false;
+    stream.SetPosition(stub);
+    return true;
+}
+
+// Runs a read-only look at the package of file: 0 when it succeeds, 1 with
+// the reason when the package is missing or cannot be read.
+int InspectPackage(const std::string& file, bool appended,
+                   const std::function<void(qor::TFileStream&)>& inspect) {
     try {
         qor::TFileStream stream(file, qor::fmOpenRead);
-        if (appended) {
-            const std::int64_t stub = qor::StubLength(qor::ToHostPath(file));
-            if (stream.Size() == stub) {
-                std::fprintf(stderr, "sfx: %s carries no package\n", file.c_str());
-                return 1;
-            }
-            stream.SetPosition(stub);
+        if (!SeekPackage(stream, file, appended)) {
+            std::fprintf(stderr, "sfx: %s carries no package\n", file.c_str());
+            return 1;
         }
-        for (const qor::TPackageEntry& entry : qor::ReadPackageDirectory(stream))
-            std::printf("%12lld  %s\n", static_cast<long long>(entry.Size), entry.Name.c_str());
+        inspect(stream);
         return 0;
+    } catch (const qor::EPackageDamaged& error) {
+        std::fprintf(stderr, "sfx: %s: damaged package: %s\n", file.c_str(), error.what());
+    } catch (const qor::EReadError&) {
+        std::fprintf(stderr, "sfx: %s: damaged package: it ends inside its header\n", file.c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sfx: %s\n", error.what());
-        return 1;
     }
+    return 1;
+}
+
+int List(const std::string& file, bool appended) {
+    return InspectPackage(file, appended, [](qor::TFileStream& stream) {
+        for (const qor::TPackageEntry& entry : qor::ReadPackageLayout(stream).Entries)
+            std::printf("%12lld  %s\n", static_cast<long long>(entry.Size), qor::PrintableName(entry.Name).c_str());
+    });
+}
+
+int Check(const std::string& file, bool appended) {
+    bool verified = false;
+    const int status = InspectPackage(file, appended, [&](qor::TFileStream& stream) {
+        const qor::TPackageLayout layout = qor::CheckPackage(stream);
+        verified = layout.Checksum.has_value();
+        if (verified)
+            std::printf("%s: %zu entries, %lld bytes of data, checksum %s ok\n", file.c_str(), layout.Entries.size(),
+                        static_cast<long long>(layout.DataEnd - layout.DataStart), std::string(qor::kChecksumTag).c_str());
+        else
+            std::fprintf(stderr, "sfx: %s: the package carries no checksum; its %zu entries are all there, but "
+                                 "their contents cannot be verified\n", file.c_str(), layout.Entries.size());
+    });
+    return status != 0 || !verified ? 1 : 0;
 }
 
 struct CommandLine {
@@ -73,7 +113,13 @@ struct CommandLine {
     qor::TUnattendedOptions unattended;
     bool unattendedOptionSeen = false;
     bool list = false;
+    bool check = false;
 };
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "sfx: %s\n%s", message.c_str(), kUsageLine);
+    return 2;
+}
 
 // 0: go on; otherwise the exit code.
 int Parse(const std::vector<std::string>& args, CommandLine& line) {
@@ -81,23 +127,27 @@ int Parse(const std::vector<std::string>& args, CommandLine& line) {
         const std::string& arg = args[i];
         if (arg == "--help") return std::fputs(kUsage, stdout), -1;
         if (arg == "--version") return std::puts("sfx (QOR Installer) 1.0.0"), -1;
-        if (arg == "--list") {
-            line.list = true;
+        if (arg == "--list" || arg == "--check") {
+            (arg == "--list" ? line.list : line.check) = true;
             ++i;
             continue;
         }
         std::string error;
         if (qor::ParseUnattendedOption(args, i, line.unattended, error)) {
             line.unattendedOptionSeen = line.unattendedOptionSeen || arg.rfind("--silent", 0) != 0;
-            if (!error.empty()) return std::fprintf(stderr, "sfx: %s\n", error.c_str()), 2;
+            if (!error.empty()) return UsageError(error);
             continue;
         }
         if (arg.rfind("--", 0) == 0) return std::fprintf(stderr, "sfx: unknown option %s\n%s", arg.c_str(), kUsage), 2;
         line.packages.push_back(arg);
         ++i;
     }
-    if (line.unattendedOptionSeen && !line.unattended.Silent)
-        return std::fprintf(stderr, "sfx: the unattended options need --silent\n"), 2;
+    if (line.packages.size() > 1) return UsageError("one package file at most; " + line.packages[1] + " is a second");
+    if (line.list && line.check) return UsageError("--list and --check go alone");
+    if ((line.list || line.check) && (line.unattended.Silent || line.unattendedOptionSeen))
+        return UsageError(std::string(line.list ? "--list" : "--check") + " installs nothing: it takes no installing options");
+    if (line.unattended.Remove && line.unattended.Modify) return UsageError("--remove and --modify exclude each other");
+    if (line.unattendedOptionSeen && !line.unattended.Silent) return UsageError("the unattended options need --silent");
     return 0;
 }
 
@@ -108,6 +158,7 @@ int main(int argc, char** argv) {
     if (const int code = Parse({argv + 1, argv + argc}, line)) return code < 0 ? 0 : code;
     const std::string exe = OwnExecutable();
     if (line.list) return line.packages.empty() ? List(exe, true) : List(line.packages.front(), false);
+    if (line.check) return line.packages.empty() ? Check(exe, true) : Check(line.packages.front(), false);
 
     const bool silent = line.unattended.Silent;
     if (silent && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

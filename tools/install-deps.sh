@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core xvfb xdotool liblnk-utils
   sqlite3 zip unzip xz-utils zstd python3 desktop-file-utils
   clang libclang-rt-14-dev
+  libxxhash-dev libssl-dev
 )
 
 missing=()

@@ -275,11 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ShortTest : public PackageTest, public testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(ShortTest, HeaderCutShortIsAReadErrorBeforeAnythingIsShown) {
+TEST_P(ShortTest, HeaderCutShortIsDamagedBeforeAnythingIsShown) {
     const std::string package = Put("setup.qsm", GetParam().bytes);
-    EXPECT_THROW(qor::ExtractPackageFile(package, folder, progress), qor::EReadError);
+    EXPECT_EQ(qor::ExtractPackageFile(package, folder, progress), TExtractResult::Damaged);
     EXPECT_EQ(progress.events, std::vector<std::string>{});
     EXPECT_EQ(Unpacked(), (std::map<std::string, std::string>{}));
+    qor::DeletePackageFileFiles(package, folder);  // reads nothing it could act on, and says nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,16 +293,24 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"NoNames", RawPackage("QSM", 1, {0}, "", "")}),
     [](const auto& info) { return info.param.label; });
 
-TEST_F(PackageTest, DataCutShortStopsAtThatEntryAndClosesTheProgress) {
+TEST_F(PackageTest, DataCutShortIsDamagedBeforeAnythingIsWritten) {
     const std::string package = Put("setup.qsm", RawPackage("QSM", 2, {1, 10}, "a\nb\n", "12345"));
 
-    EXPECT_THROW(qor::ExtractPackageFile(package, folder, progress), qor::EReadError);
-    EXPECT_EQ(progress.events, (std::vector<std::string>{"Show", "9", "Close"}));
-    EXPECT_EQ(ReadFile(prefix.Host("TEMP/unpack/a")), "1");
+    EXPECT_EQ(qor::ExtractPackageFile(package, folder, progress), TExtractResult::Damaged);
+    EXPECT_EQ(progress.events, std::vector<std::string>{});
+    EXPECT_EQ(Unpacked(), (std::map<std::string, std::string>{}));
 }
 
-TEST_F(PackageTest, AMissingPackageFileIsAnOpenError) {
-    EXPECT_THROW(qor::ExtractPackageFile("C:\\TEMP\\missing.qsm", folder, progress), qor::EFOpenError);
+TEST_F(PackageTest, APackageThatCannotBeOpenedIsDamagedAndDeletesNothing) {
+    Put("unpack/keep.txt", "1");
+    fs::create_directory(prefix.Host("TEMP/folder.qsm"));
+    for (const std::string path : {"C:\\TEMP\\missing.qsm", "C:\\TEMP\\folder.qsm"}) {
+        EXPECT_EQ(qor::ExtractPackageFile(path, folder, progress), TExtractResult::Damaged) << path;
+        qor::DeletePackageFileFiles(path, folder);
+    }
+    EXPECT_EQ(qor::ExtractPackageFile("/dev/null", folder, progress), TExtractResult::Damaged);
+    EXPECT_EQ(progress.events, std::vector<std::string>{});
+    EXPECT_EQ(Unpacked(), (std::map<std::string, std::string>{{"keep.txt", "1"}}));
 }
 
 // ---- Deleting -----------------------------------------------------------------

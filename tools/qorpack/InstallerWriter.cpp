@@ -84,9 +84,10 @@ void VerifyInstaller(const std::string& output, const std::vector<TPackageSource
     bool same = entries.size() == sources.size();
     for (std::size_t i = 0; same && i < entries.size(); ++i)
         same = entries[i].Name == sources[i].Name && entries[i].Size == sources[i].Size;
-    std::int64_t total = 0;
-    for (const TPackageEntry& entry : entries) total += entry.Size;
-    if (!same || total != file.Size() - file.Position())
+    // Its data and checksum trailer end the file, and the checksum matches.
+    file.SetPosition(*PackageOffset(file));
+    const TPackageLayout layout = CheckPackage(file);
+    if (!same || !layout.Checksum || layout.DataEnd + std::int64_t(kTrailerSize) != file.Size())
         throw Exception(output + ": the written package does not read back as it was written");
     const std::optional<TInstallScript> packed = ReadPackedScript(output);
     if (!packed || !(*packed == script))

@@ -206,15 +206,13 @@ int Installer(const std::vector<std::string>& args) {
     }
 }
 
+// The entries, once all their data is known to follow.
 std::vector<qor::TPackageEntry> ReadListing(qor::TFileStream& file) {
-    std::vector<qor::TPackageEntry> entries = qor::ReadPackageDirectory(file);
-    std::int64_t total = 0;
-    for (const qor::TPackageEntry& entry : entries) total += entry.Size;
-    const std::int64_t left = file.Size() - file.Position();
-    if (total > left)
-        throw qor::EPackageDamaged("its entries need " + std::to_string(total) + " bytes of data, " +
-                                   std::to_string(left) + " follow");
-    return entries;
+    return qor::ReadPackageLayout(file).Entries;
+}
+
+void PrintEntry(const qor::TPackageEntry& entry) {
+    std::printf("%12lld  %s\n", static_cast<long long>(entry.Size), qor::PrintableName(entry.Name).c_str());
 }
 
 int List(const std::vector<std::string>& args) {
@@ -226,8 +224,7 @@ int List(const std::vector<std::string>& args) {
         const std::optional<std::int64_t> offset = qor::PackageOffset(file);
         if (!offset) return Failure(path + ": neither a package nor an installer with a package");
         file.SetPosition(*offset);
-        for (const qor::TPackageEntry& entry : ReadListing(file))
-            std::printf("%12lld  %s\n", static_cast<long long>(entry.Size), entry.Name.c_str());
+        for (const qor::TPackageEntry& entry : ReadListing(file)) PrintEntry(entry);
         return 0;
     } catch (const qor::EFOpenError&) {
         return Failure("cannot open " + path);
@@ -252,8 +249,7 @@ int Show(const std::vector<std::string>& args) {
             if (const std::optional<std::int64_t> offset = qor::PackageOffset(file)) {
                 file.SetPosition(*offset);
                 std::printf("Package entries:\n");
-                for (const qor::TPackageEntry& entry : ReadListing(file))
-                    std::printf("%12lld  %s\n", static_cast<long long>(entry.Size), entry.Name.c_str());
+                for (const qor::TPackageEntry& entry : ReadListing(file)) PrintEntry(entry);
                 script = qor::ReadPackedScript(path);
                 if (!script) return Failure(args[0] + ": the package carries no install.qis");
                 std::printf("\n");
