@@ -75,6 +75,7 @@ TBitmap ParseHexText(std::string_view text, const std::string& name) {
     // is refused before any picture is made.
     if (std::int64_t(width) * height > std::int64_t(text.size()))
         throw EHexTextError(name + ": holds fewer than the " + values + " its header promises");
+    if (width == 0 || height == 0) return TBitmap();  // nothing to read: no rows to walk
     in.SkipSpace();
     TBitmap picture(width, height);
     for (int y = 0; y < height; ++y) {

@@ -47,6 +47,7 @@ TEST(HexText, TakesTheFreedomsOfFormattedInput) {
         {"2 x 1\n01 02 03 trailing", {{1, 2}}},          // what follows the picture is not read
         {"+2 x 1\n1 2", {{1, 2}}},                       // a sign is part of a decimal
         {"0 x 5\n", {}},                                 // an empty picture
+        {"0x1100000100 x 1", {}},                        // "0" x "1100000100": empty, and quickly so
     };
     for (const Case& c : cases) EXPECT_EQ(Greys(ParseHexText(c.text)), c.greys) << c.text;
 }
