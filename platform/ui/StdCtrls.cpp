@@ -131,6 +131,8 @@ void TMemoLines::Show() {
 
 TMemo::TMemo(TComponent* owner)
     : TWinControl(owner, new QPlainTextEdit), edit_(static_cast<QPlainTextEdit*>(Widget())), lines_(edit_) {
+    // Tab moves on to the next control, as the old memo did: it wanted no tabs.
+    edit_->setTabChangesFocus(true);
     SetColor(clWindow);
     SetBounds(0, 0, 185, 89);
 }

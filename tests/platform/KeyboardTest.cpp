@@ -193,6 +193,19 @@ TEST_F(KeyboardTest, SetFocusAndTheMouse) {
     EXPECT_EQ(FocusName(), "C");
 }
 
+TEST_F(KeyboardTest, TabLeavesAMemo) {
+    auto* memo = new TMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(120, 55, 70, 40);
+    memo->Lines().Add("text");
+    memo->SetFocus();
+    ASSERT_TRUE(memo->Focused());
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusName(), "A");
+    ASSERT_EQ(memo->Lines().Count(), 1);
+    EXPECT_EQ(memo->Lines()[0], "text") << "no tab typed into it";
+}
+
 // A 16x12 panel with one white pad at (1,1) 14x10: the mark is the pad's
 // bounds 3 pixels in, every other pixel of its outline inverted.
 class FocusMarkTest : public ::testing::Test {
