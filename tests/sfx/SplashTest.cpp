@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(SplashTest, FrameHasCutCornersAndAnInnerOutline) {
-    Buffer().save("splash-empty.png");
+    SaveTestPicture(Buffer(), "splash-empty");
     for (TPoint corner : {TPoint{0, 0}, TPoint{W - 1, 0}, TPoint{0, H - 1}, TPoint{W - 1, H - 1}})
         EXPECT_EQ(At(corner.X, corner.Y), clFuchsia) << corner.X << "," << corner.Y;
     EXPECT_EQ(At(1, 0), kFrame);
@@ -61,7 +61,7 @@ TEST_F(SplashTest, FullBarStopsOnePixelShortOfTheInnerOutline) {
     splash->FullRedraw = false;
     splash->PaintBox1Paint(splash);
     app->ProcessMessages();
-    Buffer().save("splash-full.png");
+    SaveTestPicture(Buffer(), "splash-full");
     EXPECT_EQ(At(2, 2), kBar);
     EXPECT_EQ(At(W - 4, H - 4), kBar);
     EXPECT_EQ(At(W - 3, 5), kFill) << "right edge W-3 is outside the bar";

@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "platform/win/Paths.h"
+#include "tests/support/Pixels.h"
 
 namespace qor::test {
 
@@ -63,7 +64,7 @@ std::vector<int> WizardTest::VisiblePages() const {
 
 void WizardTest::SavePicture(const std::string& name) const {
     app->ProcessMessages();  // item views lay out their rows on the next turn of the loop
-    form->Widget()->grab().save(QString::fromStdString(name + ".png"));
+    SaveTestPicture(form->Widget()->grab().toImage(), name);
 }
 
 }  // namespace qor::test

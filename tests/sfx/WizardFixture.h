@@ -33,7 +33,7 @@ protected:
     std::vector<int> VisiblePages() const;
     void Next() { form->NextBtnClick(form->NextBtn); }
     void Back() { form->BackBtnClick(form->BackBtn); }
-    // Saves a picture of the wizard into the test's working folder.
+    // Saves a picture of the wizard when pictures are asked for (QOR_TEST_PICTURES).
     void SavePicture(const std::string& name) const;
 
     TempPrefix prefix;

@@ -1,5 +1,9 @@
 #include "tests/support/Pixels.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/gfx/Canvas.h"
@@ -43,6 +47,14 @@ TBitmap Filled(int width, int height, TColor color) {
     bitmap.Canvas().Brush.Color = color;
     bitmap.Canvas().FillRect({0, 0, width, height});
     return bitmap;
+}
+
+void SaveTestPicture(const QImage& image, const std::string& name) {
+    const char* folder = std::getenv("QOR_TEST_PICTURES");
+    if (!folder || !*folder) return;
+    std::filesystem::create_directories(folder);
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    if (!image.save(QString::fromStdString(path), "PNG")) ADD_FAILURE() << "cannot save " << path;
 }
 
 }  // namespace qor::test

@@ -20,4 +20,9 @@ TBitmap FromPicture(const std::vector<std::string>& rows, const Legend& legend);
 
 TBitmap Filled(int width, int height, TColor color);
 
+// Saves a picture for people to look at, as "<name>.png" in the folder that
+// the environment variable QOR_TEST_PICTURES names (made when missing);
+// without the variable nothing is written, so `make test` leaves no files.
+void SaveTestPicture(const QImage& image, const std::string& name);
+
 }  // namespace qor::test
