@@ -29,6 +29,9 @@ constexpr int kMarkStroke = 2;
 // The connector's column in the expand box and the end of its arm.
 constexpr int kStemOffset = 4;
 constexpr int kArmEnd = 16;
+// A first row top far enough up for every row to be off the control, and far
+// enough from the end of int for a whole tree's rows below it.
+constexpr int kFarAbove = INT_MIN / 2;
 
 int Trunc(double v) { return static_cast<int>(v); }
 
@@ -182,7 +185,11 @@ void TQorCustomTreeView::SetScrollPos(int value) {
 
 int TQorCustomTreeView::RowPitch() const { return FRowHeight + kRowGap; }
 
-int TQorCustomTreeView::FirstRowTop() const { return kTopMargin - RowPitch() * FScrollPos; }
+int TQorCustomTreeView::FirstRowTop() const {
+    // Any ScrollPos may be written; rows that far up are simply all off the top.
+    const long long top = kTopMargin - (long long)RowPitch() * FScrollPos;
+    return int(std::max<long long>(top, kFarAbove));
+}
 
 void TQorCustomTreeView::Measure() {
     FMeasure.Font = Font();
@@ -198,12 +205,13 @@ void TQorCustomTreeView::Paint() {
     Measure();
     canvas.CopyMode = cmSrcCopy;
     canvas.Font = Font();
-    DrawRoots(canvas, FirstRowTop());
-    int y = FDrawnBottom;
+    const int top = FirstRowTop();
+    DrawRoots(canvas, top);
     const int oldMax = FScrollMax;
-    const int bottom = RowPitch() * FScrollPos + y;
+    // The content's bottom as if unscrolled.
+    const long long bottom = (long long)FDrawnBottom - top + kTopMargin;
     if (bottom > Height()) {
-        FScrollMax = (bottom - Height()) / RowPitch();
+        FScrollMax = int((bottom - Height()) / RowPitch());
     } else {
         // Everything fits: back to the top.
         FScrollMax = -1;

@@ -274,6 +274,13 @@ TEST(QorCustomTreeViewRows, ScrollPosPastTheEndIsKeptAndANegativeOneIgnored) {
     EXPECT_EQ(s.tree->ScrollMax(), 6);
     s.tree->SetScrollPos(-1);
     EXPECT_EQ(s.tree->ScrollPos(), 9);
+    // However far: every row is off the top, and the range stays what it is.
+    s.tree->SetScrollPos(2147483647);
+    EXPECT_EQ(s.tree->ScrollPos(), 2147483647);
+    EXPECT_EQ(s.tree->ScrollMax(), 6);
+    const QImage shot = s.scene.Area(*s.tree);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) ASSERT_EQ(At(shot, x, y), ColorToRGB(clWindow)) << x << "," << y;
 }
 
 TEST(QorCustomTreeViewRows, WhenEverythingFitsThePaintScrollsBackToTheTop) {
