@@ -387,6 +387,7 @@ with tarfile.open(out, 'w') as a:
     for name, mode in [('suid', 0o4755), ('sgid', 0o2755), ('everyone', 0o666), ('all', 0o7777), ('plain', 0o640)]:
         info = tarfile.TarInfo(name); info.mode = mode; info.size = 1; a.addfile(info, io.BytesIO(b'x'))
     info = tarfile.TarInfo('locked/inside'); info.size = 1; a.addfile(info, io.BytesIO(b'x'))
+    tar_link(a, 'folder-link', 'shared', tarfile.LNKTYPE)
 )");
     Shell("python3 " + Quoted(Temp("make.py")) + " " + Quoted(Temp("kinds.tar")) + " " + Quoted(Sentinel()));
     const Result result = ExpandWith("kinds.tar", "0");
@@ -394,7 +395,10 @@ with tarfile.open(out, 'w') as a:
     for (const char* refused : {"'sda': a block device", "'null': a character device", "'pipe': a FIFO"})
         EXPECT_NE(result.err.find(std::string("refusing entry ") + refused + " is not unpacked"), std::string::npos)
             << refused << "\n" << result.err;
-    for (const char* name : {"sda", "null", "pipe"}) EXPECT_FALSE(fs::exists(fs::symlink_status(Install() + "/" + name))) << name;
+    // A hard link may only make another name for a regular file.
+    EXPECT_NE(result.err.find("cannot write 'folder-link': Operation not permitted"), std::string::npos) << result.err;
+    for (const char* name : {"sda", "null", "pipe", "folder-link"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Install() + "/" + name))) << name;
     const std::map<std::string, mode_t> modes = {{"shared", 0775}, {"locked", 0555}, {"suid", 0755}, {"sgid", 0755},
                                                  {"everyone", 0664}, {"all", 0775}, {"plain", 0640},
                                                  {"locked/inside", 0644}};

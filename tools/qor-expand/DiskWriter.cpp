@@ -126,8 +126,8 @@ void DiskWriter::Symlink(const std::string& path, const std::string& target) {
 
 void DiskWriter::HardLink(const std::string& path, const std::string& target) {
     struct stat from, to;
-    Check(lstat(target.c_str(), &from) == 0, target);
-    if (!S_ISREG(from.st_mode)) throw DiskError(target, EPERM);
+    Check(lstat(target.c_str(), &from) == 0, path);
+    if (!S_ISREG(from.st_mode)) throw DiskError(path, EPERM);
     MakeParents(path);
     if (lstat(path.c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino) return;
     RemoveOld(path);

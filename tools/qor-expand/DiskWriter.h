@@ -43,7 +43,7 @@ public:
     void File(const std::string& path, mode_t mode, std::int64_t size, std::time_t modified, const BlockReader& next);
     void Folder(const std::string& path, mode_t mode);
     void Symlink(const std::string& path, const std::string& target);
-    // target: a regular file unpacked before.
+    // target: a regular file unpacked before (else EPERM, or ENOENT when missing).
     void HardLink(const std::string& path, const std::string& target);
     // Gives the folders their own modes, once nothing more goes into them.
     void Finish();
