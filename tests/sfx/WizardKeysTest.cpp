@@ -183,6 +183,82 @@ TEST_F(WizardKeysTest, TheMaintenancePageByKeys) {
     EXPECT_EQ(Page(), pgComponents);
 }
 
+struct ArrowCase {
+    const char* Name;
+    int SetupTypes;
+    std::string Keys;  // 'D' down, 'U' up
+    std::vector<TSetupType> Chosen;  // after each key
+};
+
+class WizardArrowTest : public WizardKeysTest, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(WizardArrowTest, UpAndDownMoveTheSetupTypeAmongThoseOffered) {
+    const ArrowCase& c = GetParam();
+    ScriptSpec spec = KeysScript();
+    spec.SetupTypes = c.SetupTypes;
+    StartKeysApp(spec);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Page(), pgSetupType);
+    std::vector<TSetupType> chosen;
+    for (char k : c.Keys) {
+        Key(k == 'D' ? Qt::Key_Down : Qt::Key_Up);
+        chosen.push_back(form->State.ChosenType);
+        // The bold label shows the choice, as after a click.
+        TLabel* label = form->NormL;
+        if (form->State.ChosenType == TSetupType::Minimal) label = form->MinL;
+        if (form->State.ChosenType == TSetupType::Custom) label = form->CustL;
+        EXPECT_TRUE(label->Font().Style & fsBold);
+        EXPECT_TRUE(label->Visible());
+    }
+    EXPECT_EQ(chosen, c.Chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, WizardArrowTest,
+    ::testing::Values(
+        ArrowCase{"NormalCustom", 1, "DDU", {TSetupType::Custom, TSetupType::Custom, TSetupType::Normal}},
+        ArrowCase{"NormalMinimal", 2, "UDD", {TSetupType::Normal, TSetupType::Minimal, TSetupType::Minimal}},
+        ArrowCase{"All", 3, "DDDUU",
+                  {TSetupType::Minimal, TSetupType::Custom, TSetupType::Custom, TSetupType::Minimal, TSetupType::Normal}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(WizardKeysTest, AMinimalInstallationWithKeysAlone) {
+    StartKeysApp();
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Page(), pgSummary);
+    EXPECT_EQ(form->LicenseMemo->Lines()[0], "Тип установки: минимальная");
+    dialogs->AnswerMessage(IDOK);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(ReadFile(InstalledHost("base.txt")), ContentOf("base.txt"));
+    EXPECT_FALSE(fs::exists(InstalledHost("doc\\readme.txt")));
+}
+
+TEST_F(WizardKeysTest, RemovalWithKeysAlone) {
+    StartKeysApp();
+    for (int i = 0; i < 3; ++i) Key(Qt::Key_Return);
+    dialogs->AnswerMessage(IDOK);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(fs::exists(InstalledHost("base.txt")));
+
+    StartKeysApp();
+    ASSERT_EQ(Page(), pgMaintenance);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);  // stays on the last choice
+    EXPECT_EQ(form->State.Maintenance, TMaintenanceChoice::Remove);
+    EXPECT_TRUE(form->RemoveL->Font().Style & fsBold);
+    dialogs->AnswerMessage(IDYES);  // "remove the program?"
+    dialogs->AnswerMessage(IDOK);   // done
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(fs::exists(InstalledHost("base.txt")));
+}
+
 // The Back and Next buttons through QAccessible, as a screen reader finds them.
 class WizardAccessibleTest : public WizardKeysTest {
 protected:
