@@ -65,18 +65,18 @@ public:
     Background& operator=(const Background&) = delete;
 
     pid_t Pid() const { return pid_; }
-    bool Running() const { return pid_ > 0 && !status_; }
+    // Notes the exit status once the program has ended.
+    bool Running() {
+        int status = 0;
+        if (pid_ > 0 && !status_ && waitpid(pid_, &status, WNOHANG) == pid_)
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return pid_ > 0 && !status_;
+    }
 
     // The exit status when the program ended within the time.
     std::optional<int> WaitFor(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (Running() && std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else
-                std::this_thread::sleep_for(50ms);
-        }
+        while (Running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
         return status_;
     }
 
@@ -98,16 +98,23 @@ class WindowKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed: no real-window test";
+        // Another run may take the same free number at the same moment: then
+        // that server fails to start and the next number is tried.
         for (int n = kFirstDisplay; n <= kLastDisplay && display_.empty(); ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                display_ = ":" + std::to_string(n);
-        ASSERT_FALSE(display_.empty()) << "no free X display number";
+            if (StartServer(n)) display_ = ":" + std::to_string(n);
+        ASSERT_FALSE(display_.empty()) << "no X server could be started";
+    }
+
+    bool StartServer(int n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) return false;
         server_ = std::make_unique<Background>(
-            std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
             std::map<std::string, std::string>{});
-        const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
         for (int i = 0; i < 100 && server_->Running() && !fs::exists(socket); ++i) std::this_thread::sleep_for(100ms);
-        ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start on " << display_;
+        if (server_->Running() && fs::exists(socket)) return true;
+        server_.reset();
+        return false;
     }
 
     void TearDown() override { server_.reset(); }
@@ -119,7 +126,7 @@ protected:
 
     // The visible windows of a running process, optionally only those whose
     // title matches; waits until there is one.
-    std::vector<std::string> WindowsOf(const Background& process, const std::string& title = {}) const {
+    std::vector<std::string> WindowsOf(Background& process, const std::string& title = {}) const {
         std::vector<std::string> arguments{"search", "--sync", "--onlyvisible", "--pid", std::to_string(process.Pid())};
         if (!title.empty()) arguments.insert(arguments.end(), {"--name", title});
         std::vector<std::string> windows;
