@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "installer/InstallScript.h"
 #include "platform/win/Registry.h"
 #include "tests/support/TempPrefix.h"
 
@@ -36,11 +37,6 @@ bool Inside(const std::string& name) {
 std::string HostRelative(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
-}
-
-void AddList(std::string& text, const std::vector<std::string>& items) {
-    text += std::to_string(items.size()) + "\r\n";
-    for (const std::string& item : items) text += item + "\r\n";
 }
 
 using File = std::unique_ptr<FILE, decltype(&std::fclose)>;
@@ -77,44 +73,30 @@ std::string ValueText(const TRegValue& value) {
 }  // namespace
 
 std::string ScriptText(const ScriptSpec& spec) {
-    std::string s;
-    auto line = [&s](const std::string& text) { s += text + "\r\n"; };
-    line(spec.AppName);
-    line("1");
-    line("Installs " + spec.AppName + ".");
-    line(spec.AppName + " Setup");
-    for (int i = 0; i < 4; ++i) line("0");  // the form's own pictures
-    line("1");
-    line("Welcome.");
-    line(spec.Archive);
-    line(std::to_string(spec.SetupTypes));
-    line(spec.Group);
-    std::vector<std::string> names;
-    for (const FeatureSpec& feature : spec.Features) names.push_back(feature.Name);
-    AddList(s, names);
+    TInstallScript script;
+    script.AppName = spec.AppName;
+    script.InfoLines = {"Installs " + spec.AppName + "."};
+    script.Caption = spec.AppName + " Setup";
+    script.WelcomeLines = {"Welcome."};
+    script.ArchiveName = spec.Archive;
+    script.SetupTypes = SetupTypesOf(spec.SetupTypes);
+    script.ShortcutGroup = spec.Group;
     for (const FeatureSpec& feature : spec.Features) {
-        AddList(s, feature.Files);
-        line(std::to_string(feature.Shortcuts.size()));
-        for (const ShortcutSpec& shortcut : feature.Shortcuts) {
-            line(shortcut.Name);
-            line(shortcut.Target);
-            line(shortcut.Description);
-        }
+        TFeature& added = script.Features.emplace_back(TFeature{feature.Name, feature.Files, {}});
+        for (const ShortcutSpec& shortcut : feature.Shortcuts)
+            added.Shortcuts.push_back({shortcut.Name, shortcut.Target, shortcut.Description});
     }
-    AddList(s, spec.Normal);
-    if (spec.SetupTypes == 2 || spec.SetupTypes == 3) AddList(s, spec.Minimal);
-    if (spec.SetupTypes == 1 || spec.SetupTypes == 3) {
-        AddList(s, spec.CustomDefaults);
-        AddList(s, spec.Mandatory);
+    // Only the lists the setup types carry are written.
+    script.NormalFeatures = spec.Normal;
+    if (OffersMinimal(script.SetupTypes)) script.MinimalFeatures = spec.Minimal;
+    if (OffersCustom(script.SetupTypes)) {
+        script.CustomDefaults = spec.CustomDefaults;
+        script.MandatoryFeatures = spec.Mandatory;
     }
-    if (spec.License.empty()) {
-        line("0");
-    } else {
-        line("1");
-        AddList(s, spec.License);
-    }
-    line(spec.Folder);
-    return s;
+    script.HasLicense = !spec.License.empty();
+    script.LicenseLines = spec.License;
+    script.InstallFolder = spec.Folder;
+    return InstallScriptText(script);
 }
 
 std::vector<std::string> ListedFiles(const ScriptSpec& spec) {

@@ -35,8 +35,8 @@ struct ScriptSpec {
     std::string Folder = "Engine App";  // below the programs root
 };
 
-// The install script's text, CR LF line ends, with only the lists the setup
-// type asks for.
+// The install script's text, written through the script model: CR LF line
+// ends, only the lists the setup type carries.
 std::string ScriptText(const ScriptSpec& spec);
 
 // Every file the script's features list that stays below the install folder.
