@@ -26,33 +26,44 @@ constexpr int kExpandSide = 9;
 constexpr int kMarkTops[] = {-1, 0, 1, 0, -1, -2, -3, -4};
 constexpr int kMarkLeft = 2;
 constexpr int kMarkStroke = 2;
-// The connector's column in the expand box and the end of its arm.
+// The connector's column in the expand box and the end of its arm; the
+// minus bar's first and last column.
 constexpr int kStemOffset = 4;
 constexpr int kArmEnd = 16;
+constexpr int kBarLeft = 2;
+constexpr int kBarRight = 6;
 // A first row top far enough up for every row to be off the control, and far
 // enough from the end of int for a whole tree's rows below it.
 constexpr int kFarAbove = INT_MIN / 2;
 
 int Trunc(double v) { return static_cast<int>(v); }
 
+// The text's width is left out: only a hit test on its row measures it.
 struct TRowGeometry {
-    TRect Text;
+    int TextLeft = 0;
+    int Top = 0;
+    int Bottom = 0;
     TRect Check;
     TRect Expand;
     int Middle = 0;
 };
 
-// The row of a node at indent x with row top y and text height h; the text
-// width is measured only when asked for, since most rows need none.
-TRowGeometry RowGeometry(bool checkboxes, bool hasChildren, int x, int y, int h, int textWidth) {
+// The row of a node at indent x with row top y and text height h.
+TRowGeometry RowGeometry(bool checkboxes, bool hasChildren, int x, int y, int h) {
     TRowGeometry g;
     const int boxLeft = x + (hasChildren ? kExpandRoom : 0);
-    const int tx = boxLeft + (checkboxes ? kCheckRoom : 0);
+    g.TextLeft = boxLeft + (checkboxes ? kCheckRoom : 0);
+    g.Top = y;
+    g.Bottom = y + h;
     g.Middle = y + h / 2;
-    g.Text = {tx, y, tx + textWidth, y + h};
     if (checkboxes) g.Check = {boxLeft, g.Middle - kCheckHalf, boxLeft + kCheckSide, g.Middle + kCheckHalf};
     if (hasChildren) g.Expand = {x, Trunc(g.Middle - 4.5), x + kExpandSide, Trunc(g.Middle + 4.5)};
     return g;
+}
+
+bool OnText(const TCanvas& measure, const TmTreeItem& item, const TRowGeometry& g, TPoint p) {
+    if (p.Y < g.Top || p.Y >= g.Bottom || p.X < g.TextLeft) return false;
+    return p.X < g.TextLeft + measure.TextWidth(item.Text);
 }
 
 bool RowsMeet(const TRect& clip, int top, int bottom) { return bottom > clip.Top && top < clip.Bottom; }
@@ -240,10 +251,10 @@ void TQorCustomTreeView::AnalyzeDraw(TmTreeItem* item, int x, int& y) {
     const TRect clip = canvas.ClipRect();
     // Rows wholly outside the canvas draw nothing that could be seen.
     const bool visible = RowsMeet(clip, y - kMarkStroke - kCheckHalf, y + h + kCheckHalf + kMarkStroke);
-    const TRowGeometry g = RowGeometry(FCheckboxes, hasChildren, x, y, h, 0);
+    const TRowGeometry g = RowGeometry(FCheckboxes, hasChildren, x, y, h);
     if (visible) {
         const int d = item->Hover ? 1 : 0;
-        canvas.TextOut(g.Text.Left - d, y - d, item->Text);
+        canvas.TextOut(g.TextLeft - d, y - d, item->Text);
         if (FCheckboxes) {
             canvas.Rectangle(g.Check);
             if (item->Checked) {
@@ -256,7 +267,7 @@ void TQorCustomTreeView::AnalyzeDraw(TmTreeItem* item, int x, int& y) {
         }
         if (hasChildren) {
             canvas.Rectangle(g.Expand);
-            HorizontalLine(canvas, x + 2, x + 7, Trunc(g.Middle - 0.5));
+            HorizontalLine(canvas, x + kBarLeft, x + kBarRight + 1, Trunc(g.Middle - 0.5));
         }
     }
     if (!hasChildren) {
@@ -298,17 +309,11 @@ void TQorCustomTreeView::MouseMove(TShiftState shift, int x, int y) {
     TGraphicControl::MouseMove(shift, x, y);
 }
 
-bool TQorCustomTreeView::OnText(const TmTreeItem* item, const TRect& text, TPoint p) const {
-    // Only a point on the row's height needs the text measured.
-    if (p.Y < text.Top || p.Y >= text.Bottom || p.X < text.Left) return false;
-    return p.X < text.Left + FMeasure.TextWidth(item->Text);
-}
-
 void TQorCustomTreeView::AnalyzeC(TmTreeItem* item, int x, int& y, TPoint p) {
     const int h = FRowHeight;
     const bool hasChildren = item->Count() > 0;
-    const TRowGeometry g = RowGeometry(FCheckboxes, hasChildren, x, y, h, 0);
-    if (OnText(item, g.Text, p)) {
+    const TRowGeometry g = RowGeometry(FCheckboxes, hasChildren, x, y, h);
+    if (OnText(FMeasure, *item, g, p)) {
         item->Hover = false;
         PaintNow();
         y += h + kRowGap;
@@ -337,9 +342,9 @@ void TQorCustomTreeView::AnalyzeC(TmTreeItem* item, int x, int& y, TPoint p) {
 void TQorCustomTreeView::AnalyzeH(TmTreeItem* item, int x, int& y, TPoint p) {
     const int h = FRowHeight;
     const bool hasChildren = item->Count() > 0;
-    const TRowGeometry g = RowGeometry(FCheckboxes, hasChildren, x, y, h, 0);
+    const TRowGeometry g = RowGeometry(FCheckboxes, hasChildren, x, y, h);
     y += h + kRowGap;
-    if (OnText(item, g.Text, p)) {
+    if (OnText(FMeasure, *item, g, p)) {
         const bool was = item->Hover;
         item->Hover = true;
         if (!was) PaintNow();

@@ -115,7 +115,6 @@ private:
     int RowPitch() const;
     int FirstRowTop() const;
     void DrawRoots(TCanvas& canvas, int top);
-    bool OnText(const TmTreeItem* item, const TRect& text, TPoint p) const;
     // Paints at once, straight onto the control's canvas.
     void PaintNow() { Repaint(); }
 
