@@ -245,7 +245,16 @@ std::string InstallScriptText(const TInstallScript& script) {
     ScriptWriter out;
     out.Text("application name", script.AppName);
     out.Lines("info line", script.InfoLines);
-    out.Text("window caption", script.Caption.value_or(""));
+    // No caption and no install folder are scripts that end before them.
+    if (!script.Caption) {
+        TInstallScript shortScript;
+        shortScript.AppName = script.AppName;
+        shortScript.InfoLines = script.InfoLines;
+        if (!(script == shortScript))
+            throw EScriptNotWritable("a script without a window caption ends before it and holds nothing more");
+        return std::move(out).Result();
+    }
+    out.Text("window caption", *script.Caption);
     out.Picture("side picture", script.SidePicture);
     out.Picture("banner picture", script.BannerPicture);
     out.Picture("icon picture", script.IconPicture);
@@ -271,7 +280,7 @@ std::string InstallScriptText(const TInstallScript& script) {
     }
     out.Number(script.HasLicense ? 1 : 0);
     if (script.HasLicense) out.Lines("licence line", script.LicenseLines);
-    out.Text("install folder", script.InstallFolder.value_or(""));
+    if (script.InstallFolder) out.Text("install folder", *script.InstallFolder);
     return std::move(out).Result();
 }
 

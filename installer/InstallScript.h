@@ -95,7 +95,9 @@ TInstallScript ReadInstallScript(const std::string& path);
 // a line break, NUL or 0x1A, or that is no UTF-8; an empty text, or one
 // beginning with white space, where it follows a number (the number's
 // reading would swallow it); more than kMaxFeatures features; lists or a
-// licence text the setup types or the licence flag do not carry.
+// licence text the setup types or the licence flag do not carry; no window
+// caption while anything but the application name and info lines is set.
+// Without an install folder the text ends before it.
 std::string InstallScriptText(const TInstallScript& script);
 
 // Where install folders go by default: the drive root of the Windows folder

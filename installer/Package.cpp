@@ -225,16 +225,19 @@ std::int64_t TotalSize(const std::vector<TPackageEntry>& entries) {
     return total;
 }
 
-// The trailer's checksum; none when the bytes behind the data are no trailer.
+// The trailer's checksum; none when the data ends the file. Anything else
+// behind the data must be exactly one trailer: a trailer with a damaged tag
+// would otherwise pass for no trailer at all.
 std::optional<TChecksum> ReadTrailer(TFileStream& stream, std::int64_t dataEnd) {
     const std::int64_t left = stream.Size() - dataEnd;
-    std::string tag(kChecksumTag.size(), '\0');
+    if (left == 0) return std::nullopt;
+    std::string trailer(kTrailerSize, '\0');
     stream.SetPosition(dataEnd);
-    if (left < std::int64_t(tag.size()) || stream.Read(tag.data(), tag.size()) != tag.size() || tag != kChecksumTag)
-        return std::nullopt;
+    if (left != std::int64_t(kTrailerSize) || stream.Read(trailer.data(), trailer.size()) != trailer.size() ||
+        !trailer.starts_with(kChecksumTag))
+        throw EPackageDamaged("its data is followed by " + std::to_string(left) + " bytes that are no checksum trailer");
     TChecksum checksum;
-    if (stream.Read(checksum.data(), checksum.size()) != checksum.size())
-        throw EPackageDamaged("its checksum trailer is cut short");
+    std::copy(trailer.begin() + std::ptrdiff_t(kChecksumTag.size()), trailer.end(), checksum.begin());
     return checksum;
 }
 

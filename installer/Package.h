@@ -7,9 +7,10 @@
 //
 // Packages made by qorpack carry a checksum trailer behind the data: the tag
 // "XXH3-128" and the 16-byte XXH3-128 digest (canonical, big-endian) of every
-// package byte from the magic to the end of the data. Readers that stop at
-// the end of the data never see it, so such packages still install anywhere;
-// a package without it installs unverified.
+// package byte from the magic to the end of the data; it ends the file.
+// Readers that stop at the end of the data never see it, so such packages
+// still install anywhere; a package whose data ends the file installs
+// unverified.
 //
 // The routines here know nothing of forms; the wizard passes a progress
 // object and shows the messages itself.
@@ -98,10 +99,10 @@ std::string ReadPackageName(TFileStream& stream);
 std::vector<TPackageEntry> ReadPackageDirectory(TFileStream& stream);
 
 // Reads the directory at the stream's position as ReadPackageDirectory does,
-// checks that all the entry data follows and reads the trailer when the bytes
-// behind the data begin with its tag (other bytes there are ignored, as
-// readers without the trailer ignore them). Leaves the stream at DataStart.
-// EPackageDamaged also for data cut short and a trailer cut short.
+// checks that all the entry data follows and reads the trailer when the data
+// does not end the file. Leaves the stream at DataStart. EPackageDamaged also
+// for data cut short and for bytes behind the data that are not exactly one
+// trailer.
 TPackageLayout ReadPackageLayout(TFileStream& stream);
 
 // The XXH3-128 digest of the file's bytes in [from, to). EReadError when the

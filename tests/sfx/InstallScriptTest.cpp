@@ -73,6 +73,14 @@ TEST_F(InstallScriptTest, WrittenScriptsReadBackToTheSameModel) {
     TInstallScript licenceWithoutLines = plain;
     licenceWithoutLines.HasLicense = true;
     cases.emplace_back("a licence of no lines", licenceWithoutLines);
+    // Scripts that end early: read, written and read again alike.
+    TInstallScript noFolder = FullScript(TSetupTypes::All);
+    noFolder.InstallFolder = std::nullopt;
+    cases.emplace_back("no install folder", noFolder);
+    TInstallScript noCaption;
+    noCaption.AppName = "App";
+    noCaption.InfoLines = {"Info"};
+    cases.emplace_back("nothing from the caption on", noCaption);
 
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
@@ -130,6 +138,8 @@ TEST_F(InstallScriptTest, WriterRefusesWhatTheFormatCannotCarry) {
         {"licence lines without a licence", [](TInstallScript& s) { s.HasLicense = false; }, "carries no licence"},
         {"too many features", [](TInstallScript& s) { s.Features.resize(kMaxFeatures + 1, {"F", {}, {}}); },
          "at most 1024"},
+        {"no caption before other items", [](TInstallScript& s) { s.Caption = std::nullopt; },
+         "without a window caption"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
