@@ -39,10 +39,14 @@ public:
     TDriver(TSfxForm& form, TUnattendedOptions options) : form_(form), options_(std::move(options)) {}
 
     void Run() {
+        // The record is looked up again here: a registry that cannot be read
+        // raises its error, and is never taken for "not installed".
+        const bool recorded = form_.AppRecorded();
         if (form_.State.Page == pgMaintenance) {
             Maintain();
             return;
         }
+        if (recorded) Fail("the installed application's record could not be read at start-up");
         if (options_.Remove || options_.Modify) Fail("\"" + form_.Script.AppName + "\" is not installed");
         Install();
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/win/Files.h"
 #include "sfx/Artwork.h"
+#include "sfx/TempFolders.h"
 #include "installer/Package.h"
 
 namespace qor {
@@ -272,11 +273,12 @@ std::string TSfxForm::PackageFileArgument() const { return arguments_.empty() ? 
 
 void TSfxForm::FormShow(TObject*) {
     TempDir = MakeTempDir();
+    ClaimTempFolder(TempDir);
     const bool appended = ExtractAppendedPackage();
     if (!Visible()) return;  // a damaged package closed the wizard
     if (!appended && PackageFileArgument().empty()) {
         // Nothing to install: the program ends without a word, and leaves no folder behind.
-        RemoveDirectory(TempDir);
+        RemoveTempFolder(TempDir);
         Application->Terminate();
         return;
     }
@@ -291,7 +293,7 @@ void TSfxForm::FormShow(TObject*) {
 void TSfxForm::FormClose(TObject*, TCloseAction&) {
     if (TempDir.empty()) return;
     DeleteUnpackedFiles();
-    RemoveDirectory(TempDir);
+    RemoveTempFolder(TempDir);
 }
 
 }  // namespace qor

@@ -188,8 +188,11 @@ private:
     void Uninstall();
     std::vector<std::string> RecordedFeatures(TRegistry& registry) const;
     void CollectInstallation(std::vector<std::string>& files, std::vector<std::string>& features) const;
-    void WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
-                              const std::vector<std::string>& files, const std::vector<std::string>& features);
+    std::vector<TRegValue> WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
+                                                const std::vector<std::string>& files,
+                                                const std::vector<std::string>& features);
+    // The shortcuts of the features an installation makes them for.
+    std::vector<TShortcut> InstalledShortcuts() const;
     void CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder);
     // Features whose shortcuts an installation makes.
     std::vector<const TFeature*> SelectedFeatures() const;

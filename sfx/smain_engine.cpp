@@ -1,7 +1,11 @@
 // The installation engine, the installed-application record and maintenance:
 // install, prepare and carry out a modification, remove.
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "platform/ui/Application.h"
@@ -9,11 +13,13 @@
 #include "platform/win/DesktopEntry.h"
 #include "platform/win/Exceptions.h"
 #include "platform/win/FileStream.h"
+#include "platform/win/NameCase.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Files.h"
 #include "platform/win/Process.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ShellLink.h"
+#include "sfx/InstallLock.h"
 #include "sfx/smain.h"
 
 namespace qor {
@@ -47,13 +53,54 @@ void AppendShortcutNames(std::vector<std::string>& to, const TFeature& feature) 
     for (const TShortcut& shortcut : feature.Shortcuts) to.push_back(shortcut.Name);
 }
 
-// A name from a script or a record stays below the install folder: relative,
-// no drive, no ".." part. Others are never written nor deleted.
-bool StaysInside(const std::string& name) {
-    if (name.empty() || name.front() == '\\' || name.front() == '/' || name.find(':') != std::string::npos)
-        return false;
-    const std::vector<std::string> parts = SplitPathParts(name, "\\/");
-    return std::find(parts.begin(), parts.end(), "..") == parts.end();
+// Names from the script are checked before anything is written: a file or
+// shortcut outside its folder stops the whole installation.
+void RefuseOutsideNames(const std::vector<std::string>& files, const std::vector<TShortcut>& shortcuts,
+                        const std::string& cancelled) {
+    for (const std::string& file : files)
+        if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; " + cancelled);
+    for (const TShortcut& shortcut : shortcuts)
+        if (!StaysInside(shortcut.Name))
+            throw Exception("Ярлык \"" + shortcut.Name + "\" лежит вне папки ярлыков; " + cancelled);
+}
+
+// The index N of a value named item + N (decimal, no leading zeros), or -1.
+std::int64_t IndexOf(const std::string& valueName, const std::string& item) {
+    if (valueName.size() <= item.size() || valueName.size() > item.size() + 9) return -1;
+    if (!SameName(std::string_view(valueName).substr(0, item.size()), item)) return -1;
+    const std::string digits = valueName.substr(item.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    return std::stoll(digits);
+}
+
+// The string values item0 … item(count-1) of the open key that are there, in
+// order. A record cut short (a count larger than its values) still gives
+// what it lists, and a huge count costs nothing.
+std::vector<std::string> ReadIndexedList(TRegistry& registry, const std::string& countName, const std::string& item) {
+    const std::int64_t count = registry.ValueExists(countName) ? registry.ReadInteger(countName) : 0;
+    std::map<std::int64_t, std::string> found;
+    for (const TRegValue& value : registry.Values()) {
+        const std::int64_t index = IndexOf(value.Name, item);
+        if (index >= 0 && index < count && value.Type == rdString) found[index] = value.String;
+    }
+    std::vector<std::string> items;
+    for (auto& [index, text] : found) items.push_back(std::move(text));
+    return items;
+}
+
+void AddString(std::vector<TRegValue>& values, const std::string& name, const std::string& text) {
+    values.push_back(TRegValue{name, rdString, text, 0});
+}
+
+void AddInteger(std::vector<TRegValue>& values, const std::string& name, std::int32_t number) {
+    values.push_back(TRegValue{name, rdInteger, {}, number});
+}
+
+void AddList(std::vector<TRegValue>& values, const std::string& countName, const std::string& item,
+             const std::vector<std::string>& items) {
+    AddInteger(values, countName, std::int32_t(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) AddString(values, item + std::to_string(i), items[i]);
 }
 
 // The expander script, written line by line as the record is written.
@@ -85,22 +132,42 @@ public:
     }
     void Delete() {
         registry_.CloseKey();
-        registry_.DeleteKey(key_);
+        TRegistryTransaction transaction(registry_);
+        if (!registry_.DeleteKey(key_)) throw ERegistryException("Failed to set data for '" + key_ + "'");
+        transaction.Commit();
     }
     TRegistry& Registry() { return registry_; }
 
-    std::vector<std::string> ReadList(const std::string& countName, const std::string& itemName, bool deleteItems) {
-        std::vector<std::string> items;
-        const int count = registry_.ReadInteger(countName);
-        for (int i = 0; i < count; ++i) {
-            items.push_back(registry_.ReadString(itemName + std::to_string(i)));
-            if (deleteItems) registry_.DeleteValue(itemName + std::to_string(i));
+    // Raises the registry's error unless the store can be written now:
+    // checked before any file is touched, so that files never go while
+    // their record stays (or come while no record can be made).
+    void CheckWritable() { TRegistryTransaction probe(registry_); }
+
+    // The record's values become exactly these, all at once. Its sub-keys
+    // (records of names that continue this one) stay.
+    void Replace(const std::vector<TRegValue>& values) {
+        TRegistryTransaction transaction(registry_);
+        Open(true);
+        for (const TRegValue& old : registry_.Values()) registry_.DeleteValue(old.Name);
+        for (const TRegValue& value : values) {
+            if (value.Type == rdInteger)
+                registry_.WriteInteger(value.Name, value.Integer);
+            else
+                registry_.WriteString(value.Name, value.String);
         }
-        return items;
+        transaction.Commit();
     }
-    void WriteList(const std::string& countName, const std::string& itemName, const std::vector<std::string>& items) {
+
+    std::vector<std::string> ReadList(const std::string& countName, const std::string& item) {
+        return ReadIndexedList(registry_, countName, item);
+    }
+    // The list is written anew; every item value of the old one goes, even
+    // those beyond its count.
+    void ReplaceList(const std::string& countName, const std::string& item, const std::vector<std::string>& items) {
+        for (const TRegValue& old : registry_.Values())
+            if (IndexOf(old.Name, item) >= 0) registry_.DeleteValue(old.Name);
         registry_.WriteInteger(countName, std::int32_t(items.size()));
-        for (std::size_t i = 0; i < items.size(); ++i) registry_.WriteString(itemName + std::to_string(i), items[i]);
+        for (std::size_t i = 0; i < items.size(); ++i) registry_.WriteString(item + std::to_string(i), items[i]);
     }
 
 private:
@@ -124,15 +191,47 @@ void MakeShortcut(const std::string& installFolder, const std::string& shortcutF
 }
 
 void RemoveShortcut(const std::string& shortcutFolder, const std::string& name) {
+    if (!StaysInside(name)) return;
     DeleteFile(shortcutFolder + name + ".lnk");
     DeleteDesktopEntry(GroupOf(shortcutFolder), name);
 }
 
+// The expander's failure stops the installation before anything is recorded:
+// its files may be missing or wrong.
 void RunExpander() {
     const std::string expander = TempDir + kExpander;
-    RunAndWait(expander, {expander, TempDir + kExpanderScript});
+    const int status = RunAndWait(expander, {expander, TempDir + kExpanderScript});
     DeleteFile(TempDir + kExpanderScript);
+    if (status == -1) throw Exception("Не удалось запустить программу распаковки " + expander);
+    if (status != 0)
+        throw Exception("Программа распаковки завершилась с ошибкой (код " + std::to_string(status) +
+                        "); файлы программы не установлены");
 }
+
+// The install folder must be a folder that can be written: a name taken by
+// a file, or a folder without rights, stops the installation before
+// anything is recorded. A folder made here and left empty goes again.
+class TInstallFolder {
+public:
+    explicit TInstallFolder(const std::string& folder) : folder_(folder) {
+        const std::string host = ToHostPath(folder);
+        std::error_code ec;
+        made_ = std::filesystem::create_directories(host, ec);
+        if (!DirectoryExists(folder) || access(host.c_str(), W_OK | X_OK) != 0)
+            throw Exception("Не удалось создать папку установки \"" + folder + "\" или записать в неё");
+    }
+    ~TInstallFolder() {
+        if (made_ && !kept_) RemoveDirectory(folder_);
+    }
+    TInstallFolder(const TInstallFolder&) = delete;
+    TInstallFolder& operator=(const TInstallFolder&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    std::string folder_;
+    bool made_ = false;
+    bool kept_ = false;
+};
 
 // Removes the now empty folders along the files' paths below root, deepest
 // first; a folder that still holds anything stays.
@@ -148,6 +247,13 @@ void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>&
         return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
     });
     for (const std::string& folder : deepestFirst) RemoveDirectory(root + folder);
+}
+
+// A folder value of a record, or empty when it is missing or no drive path.
+std::string RecordedFolder(TRegistry& registry, const std::string& name) {
+    if (!registry.ValueExists(name)) return {};
+    const std::string folder = registry.ReadString(name);
+    return folder.size() >= 3 && folder[1] == ':' ? folder : std::string();
 }
 
 // A record gone since start-up closes the wizard without changing anything.
@@ -217,10 +323,7 @@ std::vector<std::string> TSfxForm::RecordedFeatures(TRegistry& registry) const {
         for (const TFeature& feature : Script.Features) all.push_back(feature.Name);
         return all;
     }
-    std::vector<std::string> features;
-    const int count = registry.ReadInteger("InstalledFeaturesCount");
-    for (int i = 0; i < count; ++i) features.push_back(registry.ReadString("Feature" + std::to_string(i)));
-    return features;
+    return ReadIndexedList(registry, "InstalledFeaturesCount", "Feature");
 }
 
 
@@ -247,38 +350,41 @@ void TSfxForm::CollectInstallation(std::vector<std::string>& files, std::vector<
     if (listed) features = *listed;
 }
 
-// The record and the expander script, written side by side in the record's order.
-void TSfxForm::WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
-                                    const std::vector<std::string>& files, const std::vector<std::string>& features) {
+// The expander script, and side by side in the record's order the record's
+// values: they are stored only when the installation has gone through.
+std::vector<TRegValue> TSfxForm::WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
+                                                      const std::vector<std::string>& files,
+                                                      const std::vector<std::string>& features) {
     TExpanderScript script(TempDir + kExpanderScript);
     script.Line(kScriptFirstLine);
     script.Line(typedFolder);
     script.Line(TempDir + Script.ArchiveName);
-    TRecord record(Script.AppName);
-    record.Open(true);
-    TRegistry& registry = record.Registry();
+    std::vector<TRegValue> record;
     if (Script.SetupTypes != TSetupTypes::None) {
         script.Line("1");
-        registry.WriteString("SetupType", "Not simple");
-        record.WriteList("InstalledFeaturesCount", "Feature", features);
+        AddString(record, "SetupType", "Not simple");
+        AddList(record, "InstalledFeaturesCount", "Feature", features);
         script.Line(std::to_string(files.size()));
-        registry.WriteInteger("InstalledFilesCount", std::int32_t(files.size()));
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            script.Line(files[i]);
-            registry.WriteString("File" + std::to_string(i), files[i]);
-        }
+        for (const std::string& file : files) script.Line(file);
+        AddList(record, "InstalledFilesCount", "File", files);
     } else {
         script.Line("0");
-        record.WriteList("InstalledFilesCount", "File", files);
-        registry.WriteString("SetupType", "Simple");
+        AddList(record, "InstalledFilesCount", "File", files);
+        AddString(record, "SetupType", "Simple");
     }
-    registry.WriteString("InstallPath", WithBackslash(typedFolder));
-    registry.WriteString("ShortcutPath", shortcutFolder + "\\");
+    AddString(record, "InstallPath", WithBackslash(typedFolder));
+    AddString(record, "ShortcutPath", shortcutFolder + "\\");
+    return record;
+}
+
+std::vector<TShortcut> TSfxForm::InstalledShortcuts() const {
+    std::vector<TShortcut> shortcuts;
+    for (const TFeature* feature : SelectedFeatures()) AppendShortcuts(shortcuts, *feature);
+    return shortcuts;
 }
 
 void TSfxForm::CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder) {
-    std::vector<TShortcut> shortcuts;
-    for (const TFeature* feature : SelectedFeatures()) AppendShortcuts(shortcuts, *feature);
+    const std::vector<TShortcut> shortcuts = InstalledShortcuts();
     if (!shortcuts.empty()) CreateDirectory(shortcutFolder);
     for (const TShortcut& shortcut : shortcuts) MakeShortcut(installFolder, shortcutFolder, shortcut);
 }
@@ -289,14 +395,22 @@ void TSfxForm::Install() {
     std::vector<std::string> files, features;
     CollectInstallation(files, features);
     // Refused before the expander script is written: nothing may be left behind.
-    for (const std::string& file : files)
-        if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; установка отменена");
-    if (!TRecord(Script.AppName).Named()) throw Exception(kUnnamedApp);
+    RefuseOutsideNames(files, InstalledShortcuts(), "установка отменена");
+    TRecord record(Script.AppName);
+    if (!record.Named()) throw Exception(kUnnamedApp);
+    const TInstallLock lock(Script.AppName);
+    record.CheckWritable();
+    TInstallFolder installFolder(typedFolder);
 
+    // The record is stored whole, and only once the files are there: a
+    // failed or killed installation leaves the record it found, and a
+    // reinstallation leaves nothing of the old one.
     const std::string shortcutFolder = GetProgramsFolder() + "\\" + State.ShortcutGroup;
-    WriteRecordAndScript(typedFolder, shortcutFolder, files, features);
+    const std::vector<TRegValue> values = WriteRecordAndScript(typedFolder, shortcutFolder, files, features);
     RunExpander();
+    installFolder.Keep();
     CreateInstalledShortcuts(WithBackslash(typedFolder), shortcutFolder);
+    record.Replace(values);
 }
 
 bool TSfxForm::RecordedPlaces(std::string& installFolder, std::string& shortcutGroup) {
@@ -325,14 +439,15 @@ void TSfxForm::PrepareModification() {
 }
 
 void TSfxForm::ModifyFeatures() {
+    const TInstallLock lock(Script.AppName);
     TRecord record(Script.AppName);
     if (!OpenRecordOrClose(*this, record)) return;
     TRegistry& registry = record.Registry();
     const std::vector<std::string> recorded = RecordedFeatures(registry);
 
     const TModificationPlan plan = PlanModification(Script, State, recorded);
-    for (const std::string& file : plan.addFiles)
-        if (!StaysInside(file)) throw Exception("Файл \"" + file + "\" лежит вне папки установки; изменение отменено");
+    RefuseOutsideNames(plan.addFiles, plan.addShortcuts, "изменение отменено");
+    record.CheckWritable();
 
     const std::string installPath = registry.ReadString("InstallPath");
     for (const std::string& file : plan.removeFiles)
@@ -362,13 +477,13 @@ void TSfxForm::ModifyFeatures() {
     features.insert(features.end(), plan.addFeatures.begin(), plan.addFeatures.end());
     std::erase_if(features, [&](const std::string& name) { return Contains(plan.removeFeatures, name); });
 
-    std::vector<std::string> files = record.ReadList("InstalledFilesCount", "File", true);
+    std::vector<std::string> files = record.ReadList("InstalledFilesCount", "File");
     files.insert(files.end(), plan.addFiles.begin(), plan.addFiles.end());
     std::erase_if(files, [&](const std::string& file) { return Contains(plan.removeFiles, file); });
-    record.WriteList("InstalledFilesCount", "File", files);
-
-    if (registry.ValueExists("InstalledFeaturesCount")) record.ReadList("InstalledFeaturesCount", "Feature", true);
-    record.WriteList("InstalledFeaturesCount", "Feature", features);
+    TRegistryTransaction transaction(registry);
+    record.ReplaceList("InstalledFilesCount", "File", files);
+    record.ReplaceList("InstalledFeaturesCount", "Feature", features);
+    transaction.Commit();
 }
 
 void TSfxForm::Uninstall() {
@@ -381,28 +496,35 @@ void TSfxForm::Uninstall() {
     Application->ProcessMessages();
     NextBtn->SetEnabled(false);
 
+    const TInstallLock lock(Script.AppName);
     TRecord record(Script.AppName);
     if (!OpenRecordOrClose(*this, record)) return;
     TRegistry& registry = record.Registry();
-    const std::vector<std::string> files = record.ReadList("InstalledFilesCount", "File", false);
+    record.CheckWritable();
+    // A record cut short by a crash may lack its folders: what cannot be
+    // found is left, and the record goes all the same.
+    const std::vector<std::string> files = record.ReadList("InstalledFilesCount", "File");
+    const std::string installPath = RecordedFolder(registry, "InstallPath");
+    const std::string shortcutPath = RecordedFolder(registry, "ShortcutPath");
     ProgressBar1->SetRange(0, int(files.size()));
     ProgressBar1->SetPosition(0);
-    const std::string installPath = registry.ReadString("InstallPath");
     for (const std::string& file : files) {
-        if (StaysInside(file)) DeleteFile(installPath + file);
+        if (!installPath.empty() && StaysInside(file)) DeleteFile(installPath + file);
         ProgressBar1->StepIt();
         Application->ProcessMessages();
     }
 
-    const std::string shortcutPath = registry.ReadString("ShortcutPath");
     const std::vector<std::string> recorded = RecordedFeatures(registry);
-    for (const TFeature& feature : Script.Features)
-        if (Contains(recorded, feature.Name))
-            for (const TShortcut& shortcut : feature.Shortcuts) RemoveShortcut(shortcutPath, shortcut.Name);
-
-    RemoveEmptyFolders(WithBackslash(installPath), files);
-    RemoveDirectory(shortcutPath);
-    RemoveDirectory(installPath);
+    if (!shortcutPath.empty()) {
+        for (const TFeature& feature : Script.Features)
+            if (Contains(recorded, feature.Name))
+                for (const TShortcut& shortcut : feature.Shortcuts) RemoveShortcut(shortcutPath, shortcut.Name);
+        RemoveDirectory(shortcutPath);
+    }
+    if (!installPath.empty()) {
+        RemoveEmptyFolders(WithBackslash(installPath), files);
+        RemoveDirectory(installPath);
+    }
     record.Delete();
 
     GoToPage(pgNone);

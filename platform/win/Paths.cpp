@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -71,12 +72,26 @@ std::string ExistingSpelling(const std::string& dir, const std::string& name) {
     return Exists(dir + '/' + name) ? name : FindIgnoringCase(dir, name);
 }
 
+// The components of a drive path as Windows resolves them: "." stays, ".."
+// goes up one, and never above the drive's root.
+std::vector<std::string> ResolvedComponents(std::string_view path) {
+    std::vector<std::string> resolved;
+    for (std::string& name : Components(path)) {
+        if (name == "..") {
+            if (!resolved.empty()) resolved.pop_back();
+        } else if (name != ".") {
+            resolved.push_back(std::move(name));
+        }
+    }
+    return resolved;
+}
+
 // Maps a drive path under prefix. Lookups stop at the first missing
 // component: nothing below it can exist, so the rest keeps its case.
 std::string DriveHostPath(const std::string& prefix, const std::string& path) {
     std::string host = prefix + "/drive_" + AsciiLower(path[0]);
     bool lookUp = true;
-    for (const std::string& name : Components(std::string_view(path).substr(2))) {
+    for (const std::string& name : ResolvedComponents(std::string_view(path).substr(2))) {
         const std::string spelling = lookUp ? ExistingSpelling(host, name) : std::string();
         lookUp = !spelling.empty();
         host += '/' + (lookUp ? spelling : name);
@@ -106,6 +121,13 @@ std::vector<std::string> SplitPathParts(std::string_view path, std::string_view 
     }
     if (!part.empty()) parts.push_back(std::move(part));
     return parts;
+}
+
+bool StaysInside(const std::string& name) {
+    if (name.empty() || name.front() == '\\' || name.front() == '/' || name.find(':') != std::string::npos)
+        return false;
+    const std::vector<std::string> parts = Components(name);
+    return std::find(parts.begin(), parts.end(), "..") == parts.end();
 }
 
 std::string PrefixDir() {

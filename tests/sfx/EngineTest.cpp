@@ -470,16 +470,24 @@ TEST_P(InstallTable, ScriptRecordFilesAndShortcuts) {
 INSTANTIATE_TEST_SUITE_P(Engine, InstallTable, testing::ValuesIn(InstallCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(EngineTest, MissingExpanderStillRecordsAndLinksAndCleansUp) {
+// A missing expander installs nothing: the error is shown, and no record
+// nor shortcut claims otherwise.
+TEST_F(EngineTest, MissingExpanderFailsWithNoRecordAndNoLinks) {
     StartApp(Standard(), Expander::Missing);
     const std::string temp = TempDir;
-    Install(SetupType::Normal);
-    EXPECT_EQ(LastMessage(), std::string("Примите поздравления: ") + kInstalled);
-    const std::optional<RecordValues> record = ReadRecord("Engine App");
-    ASSERT_TRUE(record);
-    EXPECT_EQ(AsMap(*record).at("InstalledFilesCount"), "dword:4");
-    EXPECT_FALSE(DirectoryExists(kDefaultFolder)) << "nothing unpacked it";
-    EXPECT_EQ(LinksIn(ShortcutFolder(Standard())), (std::vector<std::string>{"Manual", "Readme", "Tool"}));
+    WalkToInstall(SetupType::Normal);
+    GuardedCall([&] { Next(); });
+
+    ASSERT_FALSE(dialogs->Asked().empty());
+    const auto& box = dialogs->Asked().back();
+    EXPECT_EQ(box.Flags, unsigned(MB_OK | MB_ICONERROR));
+    EXPECT_NE(box.Text.find("expand.exe"), std::string::npos) << box.Text;
+    EXPECT_FALSE(ReadRecord("Engine App"));
+    EXPECT_FALSE(DirectoryExists(kDefaultFolder)) << "nothing unpacked it, and the folder made for it went again";
+    EXPECT_FALSE(DirectoryExists(ShortcutFolder(Standard())));
+    EXPECT_FALSE(FileExists(temp + "script"));
+    EXPECT_EQ(Page(), pgSummary) << "the handler stopped where it was";
+    form->Close();
     EXPECT_FALSE(fs::exists(Host(temp)));
 }
 
@@ -566,20 +574,15 @@ TEST_F(EngineTest, ReinstallRunsAFreshInstallationIntoTheExistingKey) {
     Install(SetupType::Minimal);
 
     EXPECT_EQ(LastMessage(), std::string("Примите поздравления: ") + kInstalled);
-    // Values of the same name are replaced; the higher-numbered ones of the
-    // first installation stay behind the new counts.
+    // The record is replaced whole: nothing of the first installation's
+    // longer lists stays behind the new counts.
     const std::map<std::string, std::string> expected = {
         {"SetupType", "Not simple"},
         {"InstalledFeaturesCount", "dword:1"},
         {"Feature0", "Base"},
-        {"Feature1", "Docs"},
-        {"Feature2", "Extras"},
         {"InstalledFilesCount", "dword:2"},
         {"File0", "base.txt"},
         {"File1", "bin\\tool.exe"},
-        {"File2", "doc\\guide\\manual.txt"},
-        {"File3", "doc\\readme.txt"},
-        {"File4", "extras\\a.dat"},
         {"InstallPath", std::string(kDefaultFolder) + "\\"},
         {"ShortcutPath", ShortcutFolder(Standard()) + "\\"},
     };

@@ -1,0 +1,345 @@
+// The installer where things go wrong: an expander that fails, a folder that
+// cannot be written, a full disk, paths that try to climb out of the prefix,
+// a damaged or unwritable registry, signals and kill -9, two installers at
+// once. Real installers built with qorpack, run as their users run them.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Registry.h"
+#include "sfx/InstallLock.h"
+#include "sfx/TempFolders.h"
+#include "tests/sfx/InstallerKit.h"
+#include "tests/support/TempPrefix.h"
+
+extern char** environ;
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kApp = "Reliable App";
+
+ScriptSpec Script() {
+    ScriptSpec spec;
+    spec.AppName = kApp;
+    spec.Group = "Reliable Group";
+    spec.Features = {
+        {"A", {"a\\one.txt", "a\\deep\\two.txt"}, {{"A Tool", "a\\one.txt", "Tool A"}}},
+        {"B", {"b\\three.txt"}, {{"B Tool", "b\\three.txt", "Tool B"}}},
+    };
+    spec.Normal = {"A", "B"};
+    spec.Minimal = {"A"};
+    spec.CustomDefaults = {"A"};
+    spec.Folder = "Reliable App";
+    return spec;
+}
+
+const std::vector<std::string> kInstall = {"--silent", "--dir", "C:\\Apps\\Rel", "--shortcut-group", "G"};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A program started in the background, its output going to a file.
+class Child {
+public:
+    Child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+          const std::string& outputFile) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!environment.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+        }
+        for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+        std::vector<std::string> args = arguments;
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& e : env) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    pid_t Pid() const { return pid_; }
+    void Signal(int signal) const { kill(pid_, signal); }
+    // The exit status; 128 + signal when a signal ended it.
+    int Wait() {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 600; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A mount for one test, gone with it: a small tmpfs, or a folder bound onto
+// itself read-only (which even root cannot write).
+class Mount {
+public:
+    static Mount SmallDisk(const std::string& where, const std::string& size) {
+        fs::create_directories(where);
+        return Mount(where, getuid() == 0 && mount("tmpfs", where.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0);
+    }
+    static Mount ReadOnly(const std::string& where) {
+        const bool bound = getuid() == 0 && mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (bound && mount(nullptr, where.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            umount2(where.c_str(), MNT_DETACH);
+            return Mount(where, false);
+        }
+        return Mount(where, bound);
+    }
+    Mount(Mount&& other) noexcept : where_(other.where_), mounted_(other.mounted_) { other.mounted_ = false; }
+    ~Mount() { Release(); }
+    void Release() {
+        if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    Mount(std::string where, bool mounted) : where_(std::move(where)), mounted_(mounted) {}
+    std::string where_;
+    bool mounted_;
+};
+
+class ReliabilityTest : public testing::Test {
+protected:
+    std::map<std::string, std::string> Environment() const {
+        return {{"QOR_PREFIX", prefix.Dir()}, {"QT_QPA_PLATFORM", "offscreen"}, {"GO", Material("go")},
+                {"STARTED", Material("started")}};
+    }
+    std::string Installer() const { return prefix.Dir() + "/setup"; }
+    std::string Material(const std::string& name) const { return prefix.Dir() + "/build/" + name; }
+
+    // The script, its archive and an expander packed behind the installer;
+    // archiveBytes replaces the archive when given.
+    void BuildInstaller(const ScriptSpec& spec, const std::string& expander = QOR_EXPAND_BIN,
+                        const std::optional<std::string>& archiveBytes = std::nullopt) {
+        WriteFile(Material("install.qis"), ScriptText(spec));
+        MakeArchive(prefix.Dir() + "/stage", Material(spec.Archive), ListedFiles(spec));
+        if (archiveBytes) WriteFile(Material(spec.Archive), *archiveBytes);
+        fs::remove(Material("expand.exe"));
+        fs::copy_file(expander, Material("expand.exe"));
+        fs::remove(Installer());
+        const RunResult pack = RunProgram({QORPACK_BIN, "build", "--sfx", SFX_BIN, "-o", Installer(),
+                                           Material("install.qis"), Material(spec.Archive), Material("expand.exe")},
+                                          Environment());
+        ASSERT_EQ(pack.Status, 0) << pack.Err;
+    }
+
+    // An expander that says it has started (its pid in $STARTED), waits for
+    // $GO to exist, then runs the real one.
+    std::string SlowExpander() const {
+        const std::string path = Material("slow-expand");
+        WriteFile(path, std::string("#!/bin/sh\necho $$ > \"$STARTED.new\"; mv \"$STARTED.new\" \"$STARTED\"\n"
+                                    "while [ ! -e \"$GO\" ]; do sleep 0.05; done\nexec ") +
+                            QOR_EXPAND_BIN + " \"$@\"\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+    RunResult Setup(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), Installer());
+        return RunProgram(arguments, Environment());
+    }
+    Child StartSetup(std::vector<std::string> arguments, const std::string& output) const {
+        arguments.insert(arguments.begin(), Installer());
+        return Child(arguments, Environment(), output);
+    }
+    // Waits until the slow expander has started.
+    bool ExpanderStarted() const {
+        return WaitFor([&] { return fs::exists(Material("started")); });
+    }
+    void LetExpanderGo() const { WriteFile(Material("go"), ""); }
+    void StopSlowExpander() const {
+        const std::string pid = ReadFile(Material("started"));
+        if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+    }
+
+    std::vector<std::string> TempLeftovers() const { return TreeOf(prefix.Host("TEMP")); }
+    std::string InstallHost(const std::string& relative = "") const { return prefix.Host("Apps/Rel/" + relative); }
+
+    void ExpectNothingInstalled(const RunResult& run) const {
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_FALSE(ReadRecord(kApp)) << run.Err;
+        EXPECT_FALSE(Contains(run.Err, "Установка успешно завершена!")) << run.Err;
+        EXPECT_FALSE(fs::exists(GroupHost("G"))) << "no shortcuts";
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
+    static std::string GroupHost(const std::string& group) { return ToHostPath(GetProgramsFolder() + "\\" + group); }
+
+    TempPrefix prefix;
+};
+
+// ---- No false success --------------------------------------------------
+
+TEST_F(ReliabilityTest, AnExpanderThatFailsLeavesNoRecordAndFailsTheRun) {
+    const std::string failing = Material("failing-expand");
+    WriteFile(failing, "#!/bin/sh\nexit 3\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    BuildInstaller(Script(), failing);
+    const RunResult run = Setup(kInstall);
+    ExpectNothingInstalled(run);
+    EXPECT_TRUE(Contains(run.Err, "код 3")) << run.Err;
+}
+
+TEST_F(ReliabilityTest, AnArchiveTheExpanderCannotReadLeavesNoRecord) {
+    BuildInstaller(Script(), QOR_EXPAND_BIN, std::string("this is no tar archive at all"));
+    const RunResult run = Setup(kInstall);
+    ExpectNothingInstalled(run);
+    EXPECT_FALSE(fs::exists(InstallHost())) << "the folder made for it goes again";
+}
+
+TEST_F(ReliabilityTest, AnInstallFolderThatIsAFileIsRefused) {
+    BuildInstaller(Script());
+    WriteFile(prefix.Host("Apps/Rel"), "a file in the way");
+    const RunResult run = Setup(kInstall);
+    ExpectNothingInstalled(run);
+    EXPECT_TRUE(Contains(run.Err, "C:\\Apps\\Rel")) << run.Err;
+    EXPECT_EQ(ReadFile(prefix.Host("Apps/Rel")), "a file in the way");
+}
+
+TEST_F(ReliabilityTest, AReadOnlyInstallFolderIsRefused) {
+    BuildInstaller(Script());
+    fs::create_directories(InstallHost());
+    Mount readOnly = Mount::ReadOnly(InstallHost());
+    if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+    const RunResult run = Setup(kInstall);
+    readOnly.Release();
+    ExpectNothingInstalled(run);
+    EXPECT_TRUE(TreeOf(InstallHost()).empty());
+}
+
+TEST_F(ReliabilityTest, AFullDiskLeavesNoRecord) {
+    ScriptSpec spec = Script();
+    spec.Features[1].Files = {"b\\big.bin"};
+    BuildInstaller(spec);
+    // An incompressible big file in the archive that cannot fit.
+    std::mt19937 noise(11);
+    std::string big(3 << 20, '\0');
+    for (char& c : big) c = static_cast<char>(noise());
+    WriteFile(prefix.Dir() + "/stage/b/big.bin", big);
+    ASSERT_EQ(RunProgram({"tar", "-cf", Material(spec.Archive), "-C", prefix.Dir() + "/stage", "."}).Status, 0);
+    fs::remove(Installer());
+    ASSERT_EQ(RunProgram({QORPACK_BIN, "build", "--sfx", SFX_BIN, "-o", Installer(), Material("install.qis"),
+                          Material(spec.Archive), Material("expand.exe")},
+                         Environment())
+                  .Status,
+              0);
+    Mount disk = Mount::SmallDisk(InstallHost(), "1m");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const RunResult run = Setup(kInstall);
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "No space left on device")) << run.Err;
+    EXPECT_FALSE(ReadRecord(kApp));
+    EXPECT_FALSE(fs::exists(InstallHost("b/big.bin"))) << "no partial file";
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// ---- Paths stay inside ----------------------------------------------------
+
+TEST(PathsInside, DotDotNeverClimbsAboveTheDriveRoot) {
+    TempPrefix prefix;
+    const std::string c = prefix.Dir() + "/drive_c";
+    const std::pair<const char*, std::string> cases[] = {
+        {"C:\\..\\..\\..\\..\\tmp\\X", c + "/tmp/X"},
+        {"C:\\a\\..\\b", c + "/b"},
+        {"C:\\a\\.\\b\\..\\..\\..\\c", c + "/c"},
+        {"C:/../x/./y/../z", c + "/x/z"},
+        {"C:\\..", c},
+        {"D:\\..\\..\\etc", prefix.Dir() + "/drive_d/etc"},
+    };
+    for (const auto& [windows, host] : cases) EXPECT_EQ(ToHostPath(windows), host) << windows;
+}
+
+TEST(PathsInside, StaysInsideTable) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a.txt", true},       {"a\\b\\c.txt", true}, {"a..b", true},         {"..a", true},
+        {"", false},           {"..", false},         {"..\\x", false},      {"a\\..\\..\\x", false},
+        {"a/../x", false},     {"\\x", false},        {"/x", false},          {"C:x", false},
+        {"C:\\x", false},      {"a\\..", false},
+    };
+    for (const auto& [name, inside] : cases) EXPECT_EQ(StaysInside(name), inside) << name;
+}
+
+TEST_F(ReliabilityTest, DotDotInTheFolderAndGroupStaysOnTheDrive) {
+    const std::string unique = "escape-" + std::to_string(getpid());
+    ScriptSpec spec = Script();
+    spec.Group = "..\\..\\..\\..\\..\\..\\..\\..\\..\\" + unique + "-group";
+    spec.Folder = "..\\..\\..\\..\\..\\..\\..\\" + unique + "-default";
+    BuildInstaller(spec);
+    const fs::path outside = fs::path(prefix.Dir()).parent_path();
+
+    // The given folder and group.
+    RunResult run = Setup({"--silent", "--dir", "C:\\..\\..\\..\\..\\" + unique, "--shortcut-group",
+                           "..\\..\\..\\..\\..\\..\\..\\..\\" + unique + "-g"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(prefix.Host(unique + "/a/one.txt")), ContentOf("a\\one.txt"));
+    EXPECT_TRUE(fs::exists(prefix.Host(unique + "-g/A Tool.lnk")));
+    for (const std::string& name : {unique, unique + "-g"}) {
+        EXPECT_FALSE(fs::exists(outside / name)) << name;
+        EXPECT_FALSE(fs::exists("/" + name)) << name;
+    }
+    ASSERT_EQ(Setup({"--silent", "--remove"}).Status, 0);
+    EXPECT_FALSE(fs::exists(prefix.Host(unique)));
+
+    // The script's default folder and group.
+    run = Setup({"--silent"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(prefix.Host(unique + "-default/a/one.txt")), ContentOf("a\\one.txt"));
+    EXPECT_TRUE(fs::exists(prefix.Host(unique + "-group/A Tool.lnk")));
+    for (const std::string& name : {unique + "-default", unique + "-group"}) {
+        EXPECT_FALSE(fs::exists(outside / name)) << name;
+        EXPECT_FALSE(fs::exists("/" + name)) << name;
+    }
+}
+
+TEST_F(ReliabilityTest, AShortcutNameThatClimbsOutIsRefused) {
+    ScriptSpec spec = Script();
+    spec.Features[1].Shortcuts = {{"..\\..\\..\\..\\..\\..\\x", "b\\three.txt", "out"}};
+    BuildInstaller(spec);
+    const RunResult run = Setup(kInstall);
+    ExpectNothingInstalled(run);
+    EXPECT_TRUE(Contains(run.Err, "..\\..\\..\\..\\..\\..\\x")) << run.Err;
+    EXPECT_FALSE(fs::exists(InstallHost()));
+    for (const std::string& item : TreeOf(prefix.Dir())) EXPECT_FALSE(item.ends_with(".lnk")) << item;
+}
+
+}  // namespace
+}  // namespace qor::test
