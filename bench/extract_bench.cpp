@@ -3,9 +3,16 @@
 // Prints times as ratios ours / baseline, and the peak resident memory of
 // each, since extraction must stream whatever the package size.
 //
+// Ours runs twice: on the package with its checksum trailer, verified beside
+// the copy, and on the same package without it, which unpacks unverified as
+// packages did before the trailer; their ratio is what the check costs. The
+// two candidate checksums, XXH3-128 (the one used) and SHA-256, are also timed
+// alone over the package's bytes.
+//
 //   extract_bench [--size-mib N] [--files N] [--repeat N]
 
 #include <malloc.h>
+#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +28,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "platform/win/FileStream.h"
 #include "installer/Package.h"
@@ -185,23 +195,61 @@ void Clear(const std::string& folder) {
     sync();
 }
 
+// Seconds to checksum a file's bytes in 1 MiB reads, as the extraction's
+// second thread reads them.
+template <typename Update>
+double TimeChecksum(const std::string& path, Update update) {
+    qor::TFileStream in(path, qor::fmOpenRead);
+    std::vector<char> chunk(static_cast<std::size_t>(kMiB));
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t n; (n = in.Read(chunk.data(), chunk.size())) > 0;) update(chunk.data(), n);
+    return SecondsSince(start);
+}
+
+double TimeXxh3(const std::string& path) {
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_128bits_reset(state);
+    const double seconds = TimeChecksum(path, [state](const char* data, std::size_t n) { XXH3_128bits_update(state, data, n); });
+    volatile auto digest = XXH3_128bits_digest(state).low64;
+    (void)digest;
+    XXH3_freeState(state);
+    return seconds;
+}
+
+double TimeSha256(const std::string& path) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    const double seconds =
+        TimeChecksum(path, [context](const char* data, std::size_t n) { EVP_DigestUpdate(context, data, n); });
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(context, digest, &size);
+    EVP_MD_CTX_free(context);
+    return seconds;
+}
+
 struct TResult {
-    TMeasure Ours, Copy, Untar;
+    TMeasure Verified, Unverified, Copy, Untar;
+    double Xxh3 = 0, Sha256 = 0;
 };
 
 // Best of repeat runs of each, taken in turns.
 TResult Measure(const std::string& work, const std::string& source, const std::string& package,
-                const std::string& tar, int repeat) {
+                const std::string& unverified, const std::string& tar, int repeat) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    TResult best{{kNever, 0}, {kNever, 0}, {kNever, 0}};
+    TResult best{{kNever, 0}, {kNever, 0}, {kNever, 0}, {kNever, 0}, kNever, kNever};
     const auto keep = [](TMeasure& best, TMeasure run) {
         best.Seconds = std::min(best.Seconds, run.Seconds);
         best.PeakKiB = std::max(best.PeakKiB, run.PeakKiB);
     };
     const std::string out = work + "/out";
     for (int i = 0; i < repeat; ++i) {
-        keep(best.Ours, Extract(package, out));
+        keep(best.Verified, Extract(package, out));
         Clear(out);
+        keep(best.Unverified, Extract(unverified, out));
+        Clear(out);
+        best.Xxh3 = std::min(best.Xxh3, TimeXxh3(package));
+        best.Sha256 = std::min(best.Sha256, TimeSha256(package));
         keep(best.Copy, RunProgram({"cp", "-r", source, out}));
         Clear(out);
         fs::create_directory(out);
@@ -216,10 +264,16 @@ double MiB(std::int64_t bytes) {
 }
 
 void Report(const char* title, std::size_t files, std::int64_t bytes, const TResult& r) {
+    const double ours = r.Verified.Seconds, plain = r.Unverified.Seconds;
     std::printf("%s: %zu files, %.1f MiB\n", title, files, MiB(bytes));
-    std::printf("  time     ours %.3f s | cp -r %.3f s, ratio %.2f | tar -xf %.3f s, ratio %.2f\n", r.Ours.Seconds,
-                r.Copy.Seconds, r.Ours.Seconds / r.Copy.Seconds, r.Untar.Seconds, r.Ours.Seconds / r.Untar.Seconds);
-    std::printf("  peak RSS ours %.1f MiB | cp -r %.1f MiB | tar -xf %.1f MiB\n", r.Ours.PeakKiB / 1024.0,
+    std::printf("  time     ours %.3f s | cp -r %.3f s, ratio %.2f | tar -xf %.3f s, ratio %.2f\n", ours,
+                r.Copy.Seconds, ours / r.Copy.Seconds, r.Untar.Seconds, ours / r.Untar.Seconds);
+    std::printf("  check    verified %.3f s | unverified %.3f s, ratio %.2f\n", ours, plain, ours / plain);
+    std::printf("  checksum alone: XXH3-128 %.3f s (%.2f GB/s), ratio to unverified %.2f | SHA-256 %.3f s "
+                "(%.2f GB/s), ratio %.2f\n",
+                r.Xxh3, double(bytes) / r.Xxh3 / 1e9, r.Xxh3 / plain, r.Sha256, double(bytes) / r.Sha256 / 1e9,
+                r.Sha256 / plain);
+    std::printf("  peak RSS ours %.1f MiB | cp -r %.1f MiB | tar -xf %.1f MiB\n", r.Verified.PeakKiB / 1024.0,
                 r.Copy.PeakKiB / 1024.0, r.Untar.PeakKiB / 1024.0);
     std::fflush(stdout);
 }
@@ -231,16 +285,18 @@ struct TFixture {
     std::int64_t Bytes = 0;
 };
 
-// The source files, their package and their tar; the file list is gone
-// before anything is measured.
-TFixture WriteFixture(const std::string& source, const std::string& package, const std::string& tar,
-                      TMakeFiles makeFiles, const TOptions& options) {
+// The source files, their package, the package without its trailer and
+// their tar; the file list is gone before anything is measured.
+TFixture WriteFixture(const std::string& source, const std::string& package, const std::string& unverified,
+                      const std::string& tar, TMakeFiles makeFiles, const TOptions& options) {
     fs::create_directories(source);
     const std::vector<std::string> files = makeFiles(source, options);
     {
         qor::TFileStream out(package, qor::fmCreate);
         qor::WritePackage(out, qor::CollectSources(files));
     }
+    fs::copy_file(package, unverified);
+    fs::resize_file(unverified, fs::file_size(package) - qor::kTrailerSize);
     RunProgram({"tar", "-cf", tar, "-C", source, "."});
     sync();
     return {files.size(), TotalBytes(files)};
@@ -249,8 +305,9 @@ TFixture WriteFixture(const std::string& source, const std::string& package, con
 void RunScenario(const std::string& scratch, const char* title, TMakeFiles makeFiles, const TOptions& options) {
     const std::string work = scratch + "/" + title;
     const std::string source = work + "/src", package = work + "/package.qsm", tar = work + "/src.tar";
-    const TFixture fixture = WriteFixture(source, package, tar, makeFiles, options);
-    Report(title, fixture.Files, fixture.Bytes, Measure(work, source, package, tar, options.Repeat));
+    const std::string unverified = work + "/unverified.qsm";
+    const TFixture fixture = WriteFixture(source, package, unverified, tar, makeFiles, options);
+    Report(title, fixture.Files, fixture.Bytes, Measure(work, source, package, unverified, tar, options.Repeat));
     fs::remove_all(work);
 }
 
