@@ -13,12 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "platform/win/Exceptions.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
@@ -339,6 +342,152 @@ TEST_F(ReliabilityTest, AShortcutNameThatClimbsOutIsRefused) {
     EXPECT_TRUE(Contains(run.Err, "..\\..\\..\\..\\..\\..\\x")) << run.Err;
     EXPECT_FALSE(fs::exists(InstallHost()));
     for (const std::string& item : TreeOf(prefix.Dir())) EXPECT_FALSE(item.ends_with(".lnk")) << item;
+}
+
+// ---- The record and the registry ---------------------------------------
+
+// A record cut short, as an older installer killed half-way left it: its
+// counts promise more than there is, and its folders may be missing.
+struct DamagedRecord {
+    const char* label;
+    bool dropFolders;
+};
+
+class DamagedRecordRemoval : public ReliabilityTest, public testing::WithParamInterface<DamagedRecord> {};
+
+TEST_P(DamagedRecordRemoval, RemovesWhatItListsAndTheKey) {
+    BuildInstaller(Script());
+    ASSERT_EQ(Setup(kInstall).Status, 0);
+    {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_CLASSES_ROOT);
+        ASSERT_TRUE(registry.OpenKey(std::string("Qor Installer\\Installed Apps\\") + kApp, false));
+        registry.WriteInteger("InstalledFilesCount", 3001);
+        ASSERT_TRUE(registry.DeleteValue("File1"));
+        if (GetParam().dropFolders) {
+            registry.DeleteValue("InstallPath");
+            registry.DeleteValue("ShortcutPath");
+        }
+    }
+    const RunResult run = Setup({"--silent", "--remove"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_FALSE(ReadRecord(kApp));
+    if (GetParam().dropFolders) {
+        EXPECT_TRUE(fs::exists(InstallHost("a/one.txt"))) << "nowhere to look for it";
+    } else {
+        EXPECT_FALSE(fs::exists(InstallHost("a/one.txt")));
+        EXPECT_FALSE(fs::exists(InstallHost("b/three.txt")));
+        EXPECT_TRUE(fs::exists(InstallHost("a/deep/two.txt"))) << "no longer listed";
+        EXPECT_FALSE(fs::exists(GroupHost("G")));
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, DamagedRecordRemoval,
+                         testing::Values(DamagedRecord{"CountTooLarge", false}, DamagedRecord{"NoFolders", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ReliabilityTest, ARegistryThatCannotBeReadIsNeverTakenForEmpty) {
+    BuildInstaller(Script());
+    WriteFile(prefix.Dir() + "/registry.db", std::string(8192, 'x'));
+    for (const std::vector<std::string>& arguments :
+         {kInstall, std::vector<std::string>{"--silent", "--remove"}, std::vector<std::string>{"--silent", "--modify", "A"}}) {
+        const RunResult run = Setup(arguments);
+        EXPECT_EQ(run.Status, 1) << arguments[1] << run.Err;
+        EXPECT_TRUE(Contains(run.Err, "The registry cannot be read")) << run.Err;
+        EXPECT_FALSE(Contains(run.Err, "is not installed")) << run.Err;
+        EXPECT_FALSE(fs::exists(InstallHost())) << run.Err;
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
+    EXPECT_EQ(ReadFile(prefix.Dir() + "/registry.db"), std::string(8192, 'x'));
+}
+
+TEST_F(ReliabilityTest, RemovalWithARegistryThatCannotBeWrittenFailsAndKeepsTheFiles) {
+    BuildInstaller(Script());
+    ASSERT_EQ(Setup(kInstall).Status, 0);
+    const std::optional<RecordValues> before = ReadRecord(kApp);
+    Mount readOnly = Mount::ReadOnly(prefix.Dir() + "/registry.db");
+    if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+    const RunResult run = Setup({"--silent", "--remove"});
+    readOnly.Release();
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "registry")) << run.Err;
+    EXPECT_FALSE(Contains(run.Err, "прошло успешно")) << run.Err;
+    EXPECT_EQ(ReadFile(InstallHost("a/one.txt")), ContentOf("a\\one.txt"));
+    EXPECT_TRUE(fs::exists(GroupHost("G") + "/A Tool.lnk"));
+    EXPECT_EQ(ReadRecord(kApp), before);
+}
+
+// ---- Signals, kills and company -----------------------------------------
+
+class SignalledInstaller : public ReliabilityTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SignalledInstaller, RunsTheCloseSequence) {
+    BuildInstaller(Script(), SlowExpander());
+    Child setup = StartSetup(kInstall, Material("setup.out"));
+    ASSERT_TRUE(ExpanderStarted());
+    ASSERT_FALSE(TempLeftovers().empty()) << "unpacked while it runs";
+    setup.Signal(GetParam());
+    EXPECT_EQ(setup.Wait(), 128 + GetParam()) << ReadFile(Material("setup.out"));
+    StopSlowExpander();
+    EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
+    EXPECT_FALSE(ReadRecord(kApp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, SignalledInstaller, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(ReliabilityTest, FoldersOfKilledInstallersAreCleanedAtTheNextStart) {
+    BuildInstaller(Script(), SlowExpander());
+    Child killed = StartSetup(kInstall, Material("killed.out"));
+    ASSERT_TRUE(ExpanderStarted());
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+    StopSlowExpander();
+    EXPECT_FALSE(ReadRecord(kApp)) << "all or nothing";
+    const std::vector<std::string> left = TempLeftovers();
+    ASSERT_FALSE(left.empty());
+
+    // Beside it: a folder whose owner runs (this test), and one without a marker.
+    const std::string alive = prefix.Host("TEMP/QORINSTALLER.TMP.77");
+    WriteFile(alive + "/" + kOwnerMarker, OwnMarker());
+    WriteFile(prefix.Host("TEMP/QORINSTALLER.TMP.78/unmarked"), "x");
+    EXPECT_FALSE(OwnerGone(OwnMarker()));
+
+    LetExpanderGo();
+    const RunResult run = Setup(kInstall);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(ReadRecord(kApp));
+    EXPECT_EQ(TempLeftovers(), (std::vector<std::string>{"QORINSTALLER.TMP.77", "QORINSTALLER.TMP.77/" + std::string(kOwnerMarker),
+                                                         "QORINSTALLER.TMP.78", "QORINSTALLER.TMP.78/unmarked"}));
+}
+
+TEST_F(ReliabilityTest, ASecondInstallerOfTheSameApplicationIsRefused) {
+    BuildInstaller(Script(), SlowExpander());
+    Child first = StartSetup(kInstall, Material("first.out"));
+    ASSERT_TRUE(ExpanderStarted());
+
+    const RunResult second = Setup({"--silent", "--dir", "C:\\Apps\\Other", "--shortcut-group", "Other"});
+    EXPECT_EQ(second.Status, 1) << second.Err;
+    EXPECT_TRUE(Contains(second.Err, "уже работает")) << second.Err;
+    EXPECT_FALSE(fs::exists(prefix.Host("Apps/Other")));
+
+    LetExpanderGo();
+    EXPECT_EQ(first.Wait(), 0) << ReadFile(Material("first.out"));
+    const std::optional<RecordValues> record = ReadRecord(kApp);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(std::count(record->begin(), record->end(), std::pair<std::string, std::string>("InstallPath", "C:\\Apps\\Rel\\")));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(ReliabilityTest, TheLockGoesWithItsHolder) {
+    {
+        const TInstallLock held(kApp);
+        EXPECT_THROW(TInstallLock again(kApp), Exception);
+        EXPECT_THROW(TInstallLock otherCase("RELIABLE app"), Exception) << "one record, one lock";
+        const TInstallLock other("Another App");
+    }
+    const TInstallLock free(kApp);
 }
 
 }  // namespace
