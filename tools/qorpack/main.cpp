@@ -52,7 +52,8 @@ constexpr const char* kBuildUsage =
     "  -h, --help         show this help\n"
     "\n"
     "Names must be plain file names without line breaks or NUL, and unique; names\n"
-    "that differ only in case collide, as they do in a Windows folder.\n";
+    "that differ only in case collide, as they do in a Windows folder. The package\n"
+    "ends with an XXH3-128 checksum, which the installer verifies as it unpacks.\n";
 
 constexpr const char* kInstallerUsage =
     "Usage: qorpack installer -o OUT [OPTION]... --name NAME --from DIR\n"
