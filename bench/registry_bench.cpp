@@ -5,18 +5,20 @@
 // linear, a ratio that doubles with the depth is quadratic (before the
 // one-pass export, 5 000 levels took over two minutes against a second).
 // `sqlite3 .dump` of the deep store is shown as a third column: reading
-// every row once.
+// every row once (its output does not repeat the paths, so this ratio grows
+// with the depth). Times are the child's processor time (user + system),
+// which other work on the machine disturbs less than the wall clock.
 //
 //   registry_bench [--depth N] [--repeat N]
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +61,8 @@ private:
     std::string dir_;
 };
 
-// Runs a program with QOR_PREFIX set and its output in a file; seconds.
+// Runs a program with QOR_PREFIX set and its output in a file; its
+// processor seconds.
 double Run(const std::vector<std::string>& args, const std::string& prefix, const std::string& output) {
     std::vector<std::string> env = {"QOR_PREFIX=" + prefix};
     for (char** e = environ; *e; ++e)
@@ -72,16 +75,16 @@ double Run(const std::vector<std::string>& args, const std::string& prefix, cons
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         throw std::runtime_error("cannot start " + args[0]);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " " + args[1] + " failed");
-    return seconds;
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double Best(int repeat, const std::vector<std::string>& args, const std::string& prefix, const std::string& output) {
