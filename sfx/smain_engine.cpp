@@ -20,6 +20,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/ShellLink.h"
 #include "sfx/InstallLock.h"
+#include "sfx/ShortcutFolder.h"
 #include "sfx/smain.h"
 
 namespace qor {
@@ -184,10 +185,10 @@ std::string GroupOf(const std::string& shortcutFolder) {
 }
 
 // A shortcut is its ".lnk" in the shortcut folder and its desktop menu entry.
-void MakeShortcut(const std::string& installFolder, const std::string& shortcutFolder, const TShortcut& shortcut) {
+void MakeShortcut(const std::string& installFolder, TShortcutFolder& shortcutFolder, const TShortcut& shortcut) {
     const std::string target = installFolder + shortcut.Target;
-    CreateShortcut(target, WithBackslash(shortcutFolder) + shortcut.Name + ".lnk", shortcut.Description);
-    CreateDesktopEntry(GroupOf(shortcutFolder), shortcut.Name, shortcut.Description, target);
+    CreateShortcut(target, shortcutFolder.LinkPath(shortcut.Name), shortcut.Description);
+    CreateDesktopEntry(GroupOf(shortcutFolder.Folder()), shortcut.Name, shortcut.Description, target);
 }
 
 void RemoveShortcut(const std::string& shortcutFolder, const std::string& name) {
@@ -386,7 +387,8 @@ std::vector<TShortcut> TSfxForm::InstalledShortcuts() const {
 void TSfxForm::CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder) {
     const std::vector<TShortcut> shortcuts = InstalledShortcuts();
     if (!shortcuts.empty()) CreateDirectory(shortcutFolder);
-    for (const TShortcut& shortcut : shortcuts) MakeShortcut(installFolder, shortcutFolder, shortcut);
+    TShortcutFolder folder(shortcutFolder);
+    for (const TShortcut& shortcut : shortcuts) MakeShortcut(installFolder, folder, shortcut);
 }
 
 void TSfxForm::Install() {
@@ -470,7 +472,8 @@ void TSfxForm::ModifyFeatures() {
 
     const std::string target = WithBackslash(installPath);
     CreateDirectory(shortcutPath);
-    for (const TShortcut& shortcut : plan.addShortcuts) MakeShortcut(target, shortcutPath, shortcut);
+    TShortcutFolder folder(shortcutPath);
+    for (const TShortcut& shortcut : plan.addShortcuts) MakeShortcut(target, folder, shortcut);
     RemoveDirectory(shortcutPath);
 
     std::vector<std::string> features = recorded;

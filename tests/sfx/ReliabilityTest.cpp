@@ -26,6 +26,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 #include "sfx/InstallLock.h"
+#include "sfx/ShortcutFolder.h"
 #include "sfx/TempFolders.h"
 #include "tests/sfx/InstallerKit.h"
 #include "tests/support/TempPrefix.h"
@@ -488,6 +489,33 @@ TEST_F(ReliabilityTest, TheLockGoesWithItsHolder) {
         const TInstallLock other("Another App");
     }
     const TInstallLock free(kApp);
+}
+
+// ---- Many shortcuts -------------------------------------------------------
+
+TEST(ShortcutFolder, FindsLinksInAnyCaseAndKeepsTrackOfNewOnes) {
+    TempPrefix prefix;
+    WriteFile(prefix.Host("Group/TOOL.LNK"), "old");
+    WriteFile(prefix.Host("Group/Sub/Deep.lnk"), "old");
+    TShortcutFolder folder("C:\\Group\\");
+    EXPECT_EQ(folder.Folder(), "C:\\Group");
+    EXPECT_EQ(folder.LinkPath("tool"), prefix.Host("Group/TOOL.LNK")) << "replaced, not doubled";
+    EXPECT_EQ(folder.LinkPath("New"), prefix.Host("Group/New.lnk"));
+    EXPECT_EQ(folder.LinkPath("NEW"), prefix.Host("Group/New.lnk")) << "made a moment ago";
+    EXPECT_EQ(folder.LinkPath("sub\\DEEP"), prefix.Host("Group/Sub/Deep.lnk"));
+}
+
+TEST_F(ReliabilityTest, ThousandsOfShortcutsAreAllMade) {
+    ScriptSpec spec = Script();
+    spec.Features[1].Shortcuts.clear();
+    for (int i = 0; i < 3000; ++i)
+        spec.Features[1].Shortcuts.push_back({"Link " + std::to_string(i), "b\\three.txt", "n" + std::to_string(i)});
+    BuildInstaller(spec);
+    ASSERT_EQ(Setup(kInstall).Status, 0);
+    EXPECT_EQ(TreeOf(GroupHost("G")).size(), 3001u);
+    const RunResult run = Setup({"--silent", "--remove"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_FALSE(fs::exists(GroupHost("G")));
 }
 
 }  // namespace
