@@ -137,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                     HostCase{"C:\\data\\\\sub folder", "P/drive_c/Data/Sub Folder"},
                     HostCase{"C:\\Missing\\DATA", "P/drive_c/Missing/DATA"},
                     HostCase{"C:\\data\\Missing\\file.txt", "P/drive_c/Data/Missing/file.txt"},
-                    HostCase{"C:\\data\\..\\temp", "P/drive_c/Data/../TEMP"},
-                    HostCase{"C:\\.\\..\\x", "P/drive_c/./../x"},
+                    // "." and ".." resolved as Windows does, never above the drive's root.
+                    HostCase{"C:\\data\\..\\temp", "P/drive_c/TEMP"},
+                    HostCase{"C:\\.\\..\\x", "P/drive_c/x"},
+                    HostCase{"C:\\..\\..\\..\\..\\tmp\\x", "P/drive_c/tmp/x"},
                     HostCase{"C:", "P/drive_c"},
                     HostCase{"C:\\", "P/drive_c"},
                     HostCase{"c:/", "P/drive_c"},
