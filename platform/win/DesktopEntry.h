@@ -21,7 +21,7 @@ std::string DesktopEntriesFolder();
 std::string DesktopEntryFileName(const std::string& group, const std::string& name);
 
 // The entry's text: Name and Comment from the shortcut, Exec the target's
-// host path quoted as the specification asks (opened with xdg-open unless
+// host path quoted as the desktop-entry format asks (opened with xdg-open unless
 // it is a program).
 std::string DesktopEntryText(const std::string& name, const std::string& description, const std::string& targetHostPath,
                              bool program);

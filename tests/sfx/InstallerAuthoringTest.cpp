@@ -231,7 +231,7 @@ TEST_F(InstallerAuthoringTest, DesktopEntriesCanBeSwitchedOff) {
     EXPECT_TRUE(fs::exists(Installed("Manifest App") + "/bin/tool")) << "the shortcuts' files are still installed";
 }
 
-TEST(DesktopEntryTest, ExecQuotesTheTargetAsTheSpecificationAsks) {
+TEST(DesktopEntryTest, ExecQuotesTheTargetAsDesktopEntriesRequire) {
     struct Case {
         std::string target;
         bool program;
