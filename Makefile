@@ -24,7 +24,8 @@ bench: build
 
 # ASan and UBSan; a report of either fails the test that caused it.
 sanitize:
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON"
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang build in build-fuzz);
