@@ -35,6 +35,7 @@
 #include "platform/win/FileStream.h"
 #include "installer/Package.h"
 #include "installer/PackageWriter.h"
+#include "bench/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -58,27 +59,6 @@ public:
     void Show() override {}
     void Step(int) override {}
     void Close() override {}
-};
-
-// The benchmark's scratch folder, removed however the run ends.
-class TScratch {
-public:
-    TScratch() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-extract-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
-        dir_ = pattern;
-    }
-    ~TScratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-    const std::string& Dir() const { return dir_; }
-
-private:
-    std::string dir_;
 };
 
 // xorshift: data that no file system or page cache can shortcut.
@@ -352,7 +332,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TScratch scratch;
+        qor::bench::TScratch scratch("extract-bench");
         std::printf("extract_bench: best of %d runs each; ratio = ours / baseline (below 1: we are faster)\n",
                     options.Repeat);
         RunScenario(scratch.Dir(), "big-files",

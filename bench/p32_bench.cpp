@@ -28,6 +28,7 @@
 #include "p32/Composite.h"
 #include "p32/P32.h"
 #include "p32/PictureMemory.h"
+#include "bench/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -138,26 +139,6 @@ void CopyPixels(const QImage& from, QImage& to) {
     for (int y = 0; y < from.height(); ++y) std::memcpy(to.scanLine(y), from.constScanLine(y), std::size_t(from.bytesPerLine()));
 }
 
-class TScratch {
-public:
-    TScratch() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-p32-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
-        dir_ = pattern;
-    }
-    ~TScratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
-
 void Run(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
@@ -183,7 +164,7 @@ void BenchComposite(const TPictures& p, TMemory memory, int repeat) {
 }
 
 void BenchFiles(const TPictures& p, int repeat) {
-    TScratch scratch;
+    qor::bench::TScratch scratch("p32-bench");
     const std::string p32 = scratch.Path("picture.p32"), copy = scratch.Path("copy.bin");
     const auto remove = [](const std::string& path) { return [path] { fs::remove(path); }; };
     const double write = Best(TClock::Wall, repeat, remove(p32), [&] { qor::WriteP32(p32, p.Colour, p.Alpha); });

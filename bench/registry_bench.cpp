@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/win/Registry.h"
+#include "bench/Scratch.h"
 
 extern char** environ;
 
@@ -38,27 +39,6 @@ namespace {
 struct TOptions {
     int Depth = 5000;
     int Repeat = 3;
-};
-
-// The benchmark's scratch folder, removed however the run ends.
-class TScratch {
-public:
-    TScratch() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-registry-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
-        dir_ = pattern;
-    }
-    ~TScratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-    const std::string& Dir() const { return dir_; }
-
-private:
-    std::string dir_;
 };
 
 // Runs a program with QOR_PREFIX set and its output in a file; its
@@ -185,7 +165,7 @@ TOptions ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) try {
     const TOptions options = ParseOptions(argc, argv);
-    const TScratch scratch;
+    const qor::bench::TScratch scratch("registry-bench");
     const std::string tool = QOR_REG_BIN;
     std::printf("%-34s %11s %11s %6s   %11s %6s   %9s\n", "", "ours", "flat key", "ratio", "sqlite3 .dump",
                 "ratio", "export");
