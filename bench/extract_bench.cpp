@@ -29,8 +29,7 @@
 #include <string>
 #include <vector>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include <xxh_x86dispatch.h>
 
 #include "platform/win/FileStream.h"
 #include "installer/Package.h"
@@ -175,12 +174,12 @@ void Clear(const std::string& folder) {
     sync();
 }
 
-// Seconds to checksum a file's bytes in 1 MiB reads, as the extraction's
-// second thread reads them.
+// Seconds to checksum a file's bytes in quarter-MiB reads, as the
+// extraction's second thread reads them.
 template <typename Update>
 double TimeChecksum(const std::string& path, Update update) {
     qor::TFileStream in(path, qor::fmOpenRead);
-    std::vector<char> chunk(static_cast<std::size_t>(kMiB));
+    std::vector<char> chunk(static_cast<std::size_t>(kMiB / 4));
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t n; (n = in.Read(chunk.data(), chunk.size())) > 0;) update(chunk.data(), n);
     return SecondsSince(start);
@@ -224,10 +223,15 @@ TResult Measure(const std::string& work, const std::string& source, const std::s
     };
     const std::string out = work + "/out";
     for (int i = 0; i < repeat; ++i) {
-        keep(best.Verified, Extract(package, out));
-        Clear(out);
-        keep(best.Unverified, Extract(unverified, out));
-        Clear(out);
+        // Each goes first in every other round, so neither pays for what the
+        // round before left behind.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + i) % 2 == 0)
+                keep(best.Verified, Extract(package, out));
+            else
+                keep(best.Unverified, Extract(unverified, out));
+            Clear(out);
+        }
         best.Xxh3 = std::min(best.Xxh3, TimeXxh3(package));
         best.Sha256 = std::min(best.Sha256, TimeSha256(package));
         keep(best.Copy, RunProgram({"cp", "-r", source, out}));

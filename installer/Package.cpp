@@ -12,8 +12,8 @@
 #include <system_error>
 #include <thread>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+// The shared library picks the widest vector unit the processor has.
+#include <xxh_x86dispatch.h>
 
 #include "platform/win/Files.h"
 #include "platform/win/FindFile.h"
@@ -95,7 +95,8 @@ std::uint64_t ElfImageEnd(TFileStream& file, const Ehdr& header, bool swap) {
 std::int64_t StubLengthOf(TFileStream& file) {
     const std::int64_t size = file.Size();
     const auto ident = ReadStructAt<std::array<unsigned char, EI_NIDENT>>(file, 0);
-    if (!ident || !std::equal(ELFMAG, ELFMAG + SELFMAG, ident->begin())) return size;
+    constexpr std::string_view kElfMagic(ELFMAG, SELFMAG);
+    if (!ident || !std::equal(kElfMagic.begin(), kElfMagic.end(), ident->begin())) return size;
     const unsigned char byteOrder = (*ident)[EI_DATA];
     if (byteOrder != ELFDATA2LSB && byteOrder != ELFDATA2MSB) return size;
     const bool swap = (byteOrder == ELFDATA2LSB) != (std::endian::native == std::endian::little);
@@ -269,7 +270,8 @@ private:
 // Hashes [from, to) in bounded chunks; false when stopped or the file ends early.
 bool HashRange(TFileStream& file, std::int64_t from, std::int64_t to, THasher& hasher,
                std::stop_token stop = {}) {
-    constexpr std::int64_t kChunk = std::int64_t{1} << 20;
+    // A quarter MiB stays in the core's own cache from the read to the hash.
+    constexpr std::int64_t kChunk = std::int64_t{1} << 18;
     std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(to - from, 0, kChunk)));
     file.SetPosition(from);
     for (std::int64_t left = to - from; left > 0;) {
