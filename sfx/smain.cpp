@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/win/Files.h"
+#include "platform/win/Registry.h"
 #include "sfx/Artwork.h"
 #include "sfx/TempFolders.h"
 #include "installer/Package.h"
@@ -287,7 +288,14 @@ void TSfxForm::FormShow(TObject*) {
         if (!Visible()) return;
     }
     LoadScript(TempDir + "install.qis");
-    if (AppRecorded()) GoToPage(pgMaintenance);
+    // Without the registry there is no telling a first installation from
+    // maintenance: the reason is shown and the wizard closes.
+    try {
+        if (AppRecorded()) GoToPage(pgMaintenance);
+    } catch (const ERegistryReadError& error) {
+        Application->ShowException(error);
+        Close();
+    }
 }
 
 void TSfxForm::FormClose(TObject*, TCloseAction&) {

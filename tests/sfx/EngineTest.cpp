@@ -491,6 +491,22 @@ TEST_F(EngineTest, MissingExpanderFailsWithNoRecordAndNoLinks) {
     EXPECT_FALSE(fs::exists(Host(temp)));
 }
 
+// A registry that cannot be read tells neither "installed" nor "not": the
+// wizard shows why and closes instead of offering a first installation.
+TEST_F(EngineTest, ARegistryThatCannotBeReadClosesTheWizardAtStart) {
+    WriteFile(prefix.Dir() + "/registry.db", std::string(4096, 'x'));
+    StartApp(Standard());
+    const std::string temp = TempDir;
+
+    ASSERT_FALSE(dialogs->Asked().empty());
+    const auto& box = dialogs->Asked().back();
+    EXPECT_EQ(box.Flags, unsigned(MB_OK | MB_ICONERROR));
+    EXPECT_NE(box.Text.find("The registry cannot be read"), std::string::npos) << box.Text;
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(fs::exists(Host(temp))) << "the close sequence ran";
+    EXPECT_EQ(ReadFile(prefix.Dir() + "/registry.db"), std::string(4096, 'x'));
+}
+
 // A name that leads out of the install folder is refused before anything is
 // written: no record, no expander run, no file anywhere.
 struct NamedFile {
