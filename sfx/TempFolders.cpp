@@ -19,6 +19,7 @@
 
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Process.h"
 
 namespace qor {
 namespace {
@@ -93,6 +94,8 @@ void OnTerminationSignal(int signal) {
         pthread_kill(gMainThread, signal);
         return;
     }
+    // The expander stops with us rather than writing on unwatched.
+    if (const pid_t program = WaitedProgram(); program > 0) kill(program, signal);
     if (gSignalArmed.exchange(false)) EmptyAndRemove(gSignalFolder);
     ::signal(signal, SIG_DFL);
     raise(signal);

@@ -7,8 +7,8 @@
 //
 // SIGTERM, SIGINT and SIGHUP run the close sequence's deletion at once, from
 // wherever the installer is (unpacking, waiting for the expander, in a
-// dialog): the unpacked files and the folder go, then the signal ends the
-// process as it would have.
+// dialog): the expander, when one runs, gets the same signal, the unpacked
+// files and the folder go, then the signal ends the process as it would have.
 
 #include <string>
 

@@ -209,31 +209,6 @@ void RunExpander() {
                         "); файлы программы не установлены");
 }
 
-// The install folder must be a folder that can be written: a name taken by
-// a file, or a folder without rights, stops the installation before
-// anything is recorded. A folder made here and left empty goes again.
-class TInstallFolder {
-public:
-    explicit TInstallFolder(const std::string& folder) : folder_(folder) {
-        const std::string host = ToHostPath(folder);
-        std::error_code ec;
-        made_ = std::filesystem::create_directories(host, ec);
-        if (!DirectoryExists(folder) || access(host.c_str(), W_OK | X_OK) != 0)
-            throw Exception("Не удалось создать папку установки \"" + folder + "\" или записать в неё");
-    }
-    ~TInstallFolder() {
-        if (made_ && !kept_) RemoveDirectory(folder_);
-    }
-    TInstallFolder(const TInstallFolder&) = delete;
-    TInstallFolder& operator=(const TInstallFolder&) = delete;
-    void Keep() { kept_ = true; }
-
-private:
-    std::string folder_;
-    bool made_ = false;
-    bool kept_ = false;
-};
-
 // Removes the now empty folders along the files' paths below root, deepest
 // first; a folder that still holds anything stays.
 void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>& files) {
@@ -249,6 +224,40 @@ void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>&
     });
     for (const std::string& folder : deepestFirst) RemoveDirectory(root + folder);
 }
+
+// The install folder must be a folder that can be written: a name taken by
+// a file, or a folder without rights, stops the installation before
+// anything is recorded. An installation that fails after the expander ran
+// takes back the files it added (never one that was there before) and the
+// folders they emptied, and a folder made here goes again once empty.
+class TInstallFolder {
+public:
+    TInstallFolder(const std::string& folder, const std::vector<std::string>& files)
+        : folder_(folder), root_(WithBackslash(folder)) {
+        const std::string host = ToHostPath(folder);
+        std::error_code ec;
+        made_ = std::filesystem::create_directories(host, ec);
+        if (!DirectoryExists(folder) || access(host.c_str(), W_OK | X_OK) != 0)
+            throw Exception("Не удалось создать папку установки \"" + folder + "\" или записать в неё");
+        for (const std::string& file : files)
+            if (StaysInside(file) && !FileExists(root_ + file)) added_.push_back(file);
+    }
+    ~TInstallFolder() {
+        if (kept_) return;
+        for (const std::string& file : added_) DeleteFile(root_ + file);
+        RemoveEmptyFolders(root_, added_);
+        if (made_) RemoveDirectory(folder_);
+    }
+    TInstallFolder(const TInstallFolder&) = delete;
+    TInstallFolder& operator=(const TInstallFolder&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    std::string folder_, root_;
+    std::vector<std::string> added_;  // the files the installation is to add
+    bool made_ = false;
+    bool kept_ = false;
+};
 
 // A folder value of a record, or empty when it is missing or no drive path.
 std::string RecordedFolder(TRegistry& registry, const std::string& name) {
@@ -402,7 +411,7 @@ void TSfxForm::Install() {
     if (!record.Named()) throw Exception(kUnnamedApp);
     const TInstallLock lock(Script.AppName);
     record.CheckWritable();
-    TInstallFolder installFolder(typedFolder);
+    TInstallFolder installFolder(typedFolder, files);
 
     // The record is stored whole, and only once the files are there: a
     // failed or killed installation leaves the record it found, and a

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,9 @@ namespace qor {
 namespace {
 
 enum class Lookup { Exact, SearchPath };
+
+std::atomic<pid_t> gWaitedProgram{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
 
 // Files unpacked from a package carry no run bit; Windows needs none.
 void GiveRunBit(const std::string& hostPath) {
@@ -96,8 +100,14 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& argum
     const std::vector<std::string> strings = arguments.empty() ? std::vector{host} : arguments;
     const std::vector<char*> argv = ArgumentPointers(strings);
     const pid_t pid = Spawn(host.c_str(), argv.data(), Lookup::Exact);
-    return pid < 0 ? -1 : WaitFor(pid);
+    if (pid < 0) return -1;
+    gWaitedProgram = pid;
+    const int status = WaitFor(pid);
+    gWaitedProgram = 0;
+    return status;
 }
+
+pid_t WaitedProgram() { return gWaitedProgram; }
 
 std::vector<std::string> SplitParameters(const std::string& parameters) {
     // Quotes count as Windows counts them: a third quote in a row is a

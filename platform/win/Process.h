@@ -2,6 +2,8 @@
 // Starting programs: start-and-wait (the installer's expander) and shell
 // execute (the packer, a mailto: link).
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@ namespace qor {
 // argument 0 included, giving the file its run bit first, and waits for it to
 // end. The exit status, or -1 when it could not be started.
 int RunAndWait(const std::string& program, const std::vector<std::string>& arguments);
+
+// The program RunAndWait is waiting for, or 0 when none runs. Safe to call
+// from a signal handler, which may pass the signal on to it.
+pid_t WaitedProgram();
 
 // Splits a Windows command-line parameter string into arguments by the
 // Windows rules: blanks separate, double quotes group, backslashes escape a

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -103,6 +105,14 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Whether a process has ended: gone, or a zombie nobody reaped yet.
+bool ProcessEnded(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
 
 bool WaitFor(const std::function<bool()>& condition) {
     for (int i = 0; i < 600; ++i) {
@@ -221,6 +231,29 @@ TEST_F(ReliabilityTest, AnExpanderThatFailsLeavesNoRecordAndFailsTheRun) {
     const RunResult run = Setup(kInstall);
     ExpectNothingInstalled(run);
     EXPECT_TRUE(Contains(run.Err, "код 3")) << run.Err;
+}
+
+// The expander writes every file and then fails: what it added goes again,
+// what was there before stays.
+TEST_F(ReliabilityTest, AnExpanderThatFailsLateTakesBackTheFilesItAdded) {
+    const std::string failing = Material("late-failing-expand");
+    WriteFile(failing, std::string("#!/bin/sh\n") + QOR_EXPAND_BIN + " \"$@\" || exit 9\nexit 4\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    BuildInstaller(Script(), failing);
+
+    // Into a folder made for it: the folder goes.
+    RunResult run = Setup(kInstall);
+    ExpectNothingInstalled(run);
+    EXPECT_TRUE(Contains(run.Err, "код 4")) << run.Err;
+    EXPECT_FALSE(fs::exists(InstallHost())) << testing::PrintToString(TreeOf(InstallHost()));
+
+    // Into a folder holding one listed file and one of the user's own.
+    WriteFile(InstallHost("a/one.txt"), "there before");
+    WriteFile(InstallHost("notes.txt"), "the user's own");
+    run = Setup(kInstall);
+    ExpectNothingInstalled(run);
+    EXPECT_EQ(TreeOf(InstallHost()), (std::vector<std::string>{"a", "a/one.txt", "notes.txt"}));
+    EXPECT_EQ(ReadFile(InstallHost("notes.txt")), "the user's own");
 }
 
 TEST_F(ReliabilityTest, AnArchiveTheExpanderCannotReadLeavesNoRecord) {
@@ -428,8 +461,10 @@ TEST_P(SignalledInstaller, RunsTheCloseSequence) {
     Child setup = StartSetup(kInstall, Material("setup.out"));
     ASSERT_TRUE(ExpanderStarted());
     ASSERT_FALSE(TempLeftovers().empty()) << "unpacked while it runs";
+    const pid_t expander = std::stoi(ReadFile(Material("started")));
     setup.Signal(GetParam());
     EXPECT_EQ(setup.Wait(), 128 + GetParam()) << ReadFile(Material("setup.out"));
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(expander); })) << "the expander got the signal too";
     StopSlowExpander();
     EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
     EXPECT_FALSE(ReadRecord(kApp));
