@@ -468,6 +468,7 @@ void TSfxForm::ModifyFeatures() {
     const std::string shortcutPath = registry.ReadString("ShortcutPath");
     for (const std::string& name : plan.removeNames) RemoveShortcut(shortcutPath, name);
 
+    TInstallFolder installFolder(installPath, plan.addFiles);
     {
         TExpanderScript script(TempDir + kExpanderScript);
         script.Line(kScriptFirstLine);
@@ -478,6 +479,7 @@ void TSfxForm::ModifyFeatures() {
         for (const std::string& file : plan.addFiles) script.Line(file);
     }
     RunExpander();
+    installFolder.Keep();
 
     const std::string target = WithBackslash(installPath);
     CreateDirectory(shortcutPath);

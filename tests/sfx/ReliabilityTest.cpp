@@ -177,6 +177,14 @@ protected:
         ASSERT_EQ(pack.Status, 0) << pack.Err;
     }
 
+    // An expander that unpacks every file and then fails with status 4.
+    std::string LateFailingExpander() const {
+        const std::string path = Material("late-failing-expand");
+        WriteFile(path, std::string("#!/bin/sh\n") + QOR_EXPAND_BIN + " \"$@\" || exit 9\nexit 4\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
     // An expander that says it has started (its pid in $STARTED), waits for
     // $GO to exist, then runs the real one.
     std::string SlowExpander() const {
@@ -236,10 +244,7 @@ TEST_F(ReliabilityTest, AnExpanderThatFailsLeavesNoRecordAndFailsTheRun) {
 // The expander writes every file and then fails: what it added goes again,
 // what was there before stays.
 TEST_F(ReliabilityTest, AnExpanderThatFailsLateTakesBackTheFilesItAdded) {
-    const std::string failing = Material("late-failing-expand");
-    WriteFile(failing, std::string("#!/bin/sh\n") + QOR_EXPAND_BIN + " \"$@\" || exit 9\nexit 4\n");
-    fs::permissions(failing, fs::perms::owner_all);
-    BuildInstaller(Script(), failing);
+    BuildInstaller(Script(), LateFailingExpander());
 
     // Into a folder made for it: the folder goes.
     RunResult run = Setup(kInstall);
@@ -254,6 +259,22 @@ TEST_F(ReliabilityTest, AnExpanderThatFailsLateTakesBackTheFilesItAdded) {
     ExpectNothingInstalled(run);
     EXPECT_EQ(TreeOf(InstallHost()), (std::vector<std::string>{"a", "a/one.txt", "notes.txt"}));
     EXPECT_EQ(ReadFile(InstallHost("notes.txt")), "the user's own");
+}
+
+TEST_F(ReliabilityTest, AModificationWhoseExpanderFailsTakesBackTheFilesItAdded) {
+    BuildInstaller(Script());
+    std::vector<std::string> minimal = kInstall;
+    minimal.insert(minimal.end(), {"--type", "minimal"});
+    ASSERT_EQ(Setup(minimal).Status, 0);
+    const std::optional<RecordValues> before = ReadRecord(kApp);
+    const std::vector<std::string> installed = TreeOf(InstallHost());
+
+    BuildInstaller(Script(), LateFailingExpander());
+    const RunResult run = Setup({"--silent", "--modify", "A,B"});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "код 4")) << run.Err;
+    EXPECT_EQ(TreeOf(InstallHost()), installed) << "b\\three.txt and its folder went again";
+    EXPECT_EQ(ReadRecord(kApp), before);
 }
 
 TEST_F(ReliabilityTest, AnArchiveTheExpanderCannotReadLeavesNoRecord) {
