@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -1080,6 +1081,7 @@ TBitmap Face(TColor top, TColor bottom, TColor frame) {
 }
 
 TEST(QorCustomBtnPicture, SavesEveryStateAsPng) {
+    if (!std::getenv("QOR_TEST_PICTURES")) GTEST_SKIP() << "pictures are saved only with QOR_TEST_PICTURES=DIR";
     struct Shown {
         const char* label;
         BtnSetup setup;
@@ -1118,8 +1120,8 @@ TEST(QorCustomBtnPicture, SavesEveryStateAsPng) {
             QPainter(&sheet).drawImage(i * kCell + 5, row * (kH + 12) + 6, scene.ButtonArea());
         }
     }
-    EXPECT_TRUE(sheet.save("QorCustomBtn_states.png"));
-    EXPECT_TRUE(sheet.scaled(sheet.size() * 2).save("QorCustomBtn_states_x2.png"));
+    test::SaveTestPicture(sheet, "QorCustomBtn_states");
+    test::SaveTestPicture(sheet.scaled(sheet.size() * 2), "QorCustomBtn_states_x2");
 }
 
 }  // namespace

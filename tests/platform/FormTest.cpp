@@ -89,10 +89,9 @@ protected:
     QImage shot;
 };
 
-TEST_F(FormPictureTest, IsSavedForPeopleToLookAt) {
+TEST_F(FormPictureTest, IsTheClientAreaAndIsSavedWhenAskedFor) {
     ASSERT_EQ(shot.size(), QSize(220, 120));
-    const QString path = QString(QOR_UI_PICTURE_DIR) + "/ui_form.png";
-    EXPECT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+    test::SaveTestPicture(shot, "ui_form");
 }
 
 TEST_F(FormPictureTest, RaisedPanelHasAWhiteTopLeftAndAGreyBottomRight) {

@@ -642,10 +642,10 @@ TYPED_TEST(XPButtonTest, DisabledButtonPaintsLikeAnEnabledOne) {
     EXPECT_EQ(this->Face(), enabled);
 }
 
-// Pictures of the four looks, four times their size, for a person to check.
+// Pictures of the four looks, four times their size, for a person to check
+// (with QOR_TEST_PICTURES=DIR).
 void SavePicture(const QImage& face, const std::string& name) {
-    const QImage large = face.scaled(face.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    large.save(QString::fromStdString(name + ".png"));
+    test::SaveTestPicture(face.scaled(face.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation), name);
 }
 
 TYPED_TEST(XPButtonTest, FourLooks) {
