@@ -285,8 +285,9 @@ bool HashRange(TFileStream& file, std::int64_t from, std::int64_t to, THasher& h
 }
 
 // Checksums a package's bytes on a thread of its own while the caller copies
-// them in the kernel: on a second core the check costs the copy nothing. It
-// reads through its own stream, so the copy's position is never disturbed.
+// them in the kernel: on a second core the check costs the copy little (both
+// read the page cache, so they share its bandwidth). It reads through its own
+// stream, so the copy's position is never disturbed.
 class TChecksumBeside {
 public:
     TChecksumBeside(const std::string& fileName, std::int64_t from, std::int64_t to)
