@@ -20,7 +20,7 @@
 
 #include "platform/win/Files.h"
 #include "platform/win/ShellLink.h"
-#include "sfx/ShortcutFolder.h"
+#include "installer/ShortcutFolder.h"
 
 namespace fs = std::filesystem;
 

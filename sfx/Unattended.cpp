@@ -1,14 +1,15 @@
 #include "sfx/Unattended.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
+#include "installer/Installation.h"
+#include "installer/PackageSession.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
-#include "sfx/smain.h"
+#include "sfx/WizardFlow.h"
+#include "sfx/WizardMessages.h"
 
 namespace qor {
 
@@ -34,77 +35,125 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& reason) { throw Failure{reason}; }
 
+// A message box of the wizard, as a line: caption and text.
+void Say(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void Say(const TBox& box) { Say(box.Caption, box.Text); }
+
+// The library's error box, as a line.
+void SayError(const std::string& message) { Say(kInstallerTitle, ExceptionBoxText(message)); }
+
+// Nobody watches an unattended unpacking or removal.
+class TNoProgress : public TUnpackProgress, public TRemovalProgress {
+public:
+    void Show() override {}
+    void Step(int) override {}
+    void Close() override {}
+    void Start(int) override {}
+    void Step() override {}
+};
+
 class TDriver {
 public:
-    TDriver(TSfxForm& form, TUnattendedOptions options) : form_(form), options_(std::move(options)) {}
+    TDriver(const TInstallScript& script, TInstallation& engine, TUnattendedOptions options)
+        : script_(script), engine_(engine), options_(std::move(options)) {}
 
-    void Run() {
-        // The record is looked up again here: a registry that cannot be read
-        // raises its error, and is never taken for "not installed".
-        const bool recorded = form_.AppRecorded();
-        if (form_.State.Page == pgMaintenance) {
-            Maintain();
-            return;
-        }
-        if (recorded) Fail("the installed application's record could not be read at start-up");
-        if (options_.Remove || options_.Modify) Fail("\"" + form_.Script.AppName + "\" is not installed");
-        Install();
+    // 0 when the installation, modification or removal went through.
+    int Run(bool recorded) {
+        state_ = StartState(script_, recorded);
+        if (recorded) return Maintain();
+        if (options_.Remove || options_.Modify) Fail("\"" + script_.AppName + "\" is not installed");
+        return Install();
     }
 
 private:
-    void Next() { form_.NextBtnClick(form_.NextBtn); }
-
-    void Maintain() {
+    int Maintain() {
         if (options_.Remove) {
-            form_.ChooseMaintenance(TMaintenanceChoice::Remove);
-            Next();
-            return;
+            state_.Maintenance = TMaintenanceChoice::Remove;
+            return Next();
         }
         if (options_.Modify) {
-            form_.ChooseMaintenance(TMaintenanceChoice::Modify);
-            Next();
-            if (form_.State.Page != pgComponents) Fail("the installed application's record is gone");
+            state_.Maintenance = TMaintenanceChoice::Modify;
+            Step();
             CheckExactly(*options_.Modify);
-            Next();
-            return;
+            return Next();
         }
         // Installed again without a folder or group given: where it is now,
         // so that the record keeps pointing at every file it made.
-        std::string folder, group;
-        if (form_.RecordedPlaces(folder, group)) {
-            if (options_.Dir.empty()) options_.Dir = folder;
-            if (!options_.ShortcutGroup) options_.ShortcutGroup = group;
+        if (const std::optional<TRecordedPlaces> places = engine_.RecordedPlaces()) {
+            if (options_.Dir.empty()) options_.Dir = places->InstallFolder;
+            if (!options_.ShortcutGroup) options_.ShortcutGroup = places->ShortcutGroup;
         }
-        form_.ChooseMaintenance(TMaintenanceChoice::Reinstall);
+        state_.Maintenance = TMaintenanceChoice::Reinstall;
         Next();
-        Install();
+        return Install();
     }
 
     // Next, page by page, making the choices each page asks for, until the
-    // wizard closes after the installation.
-    void Install() {
-        if (!options_.Dir.empty()) form_.SetInstallFolder(options_.Dir);
-        if (options_.ShortcutGroup) form_.SetShortcutGroup(*options_.ShortcutGroup);
+    // installation has been carried out.
+    int Install() {
+        if (!options_.Dir.empty()) state_.Choices.InstallFolder = options_.Dir;
+        if (options_.ShortcutGroup) state_.Choices.ShortcutGroup = *options_.ShortcutGroup;
         constexpr int kMostPages = 16;
-        for (int step = 0; form_.Visible() && step < kMostPages; ++step) {
-            const TPageIndex page = form_.State.Page;
+        for (int step = 0; step < kMostPages; ++step) {
+            const TPageIndex page = state_.Page;
             if (page == pgLicense && !options_.AcceptLicense) Fail("the licence must be accepted: add --accept-license");
             if (page == pgSetupType) ChooseType();
             if (page == pgComponents && options_.Components) CheckExactly(*options_.Components);
-            Next();
+            if (const std::optional<int> status = Step()) return *status;
         }
-        if (form_.Visible()) Fail("the wizard did not come to an end");
+        Fail("the wizard did not come to an end");
+    }
+
+    // Next on the current page; the exit code once its action has ended the run.
+    std::optional<int> Step() {
+        const TPageIndex from = state_.Page;
+        switch (NextStep(state_, script_)) {
+        case TWizardAction::None: return std::nullopt;
+        case TWizardAction::AskAbort: Fail("the licence must be accepted: add --accept-license");
+        case TWizardAction::Install: return Report(engine_.Install(state_.Choices), InstalledBox(from == pgInstallFolder));
+        case TWizardAction::Modify: return Report(engine_.Modify(state_.Choices), kModifiedBox);
+        case TWizardAction::PrepareModification: {
+            const std::optional<std::vector<bool>> checks = engine_.RecordedChecks();
+            if (!checks) Fail("the installed application's record is gone");
+            EnterModification(state_, *checks);
+            return std::nullopt;
+        }
+        case TWizardAction::ConfirmRemoval: {
+            Say(kRemoveQuestion);
+            StartRemoval(state_);
+            TNoProgress progress;
+            return Report(engine_.Remove(progress), kRemovedBox);
+        }
+        }
+        return std::nullopt;
+    }
+
+    int Next() {
+        const std::optional<int> status = Step();
+        return status.value_or(0);
+    }
+
+    int Report(const TOutcome& outcome, const TBox& success) {
+        switch (outcome.Kind) {
+        case TOutcome::TKind::Done: Say(success); return 0;
+        case TOutcome::TKind::RecordGone: Fail("the installed application's record is gone");
+        case TOutcome::TKind::Failed: SayError(outcome.Message); return 1;
+        }
+        return 1;
     }
 
     void ChooseType() {
         const std::string type = options_.Type.empty() ? "normal" : options_.Type;
-        const TSetupTypes offered = form_.Script.SetupTypes;
+        const TSetupTypes offered = script_.SetupTypes;
         if (type == "normal") {
-            form_.ChooseSetupType(TSetupType::Normal);
+            state_.Choices.ChosenType = TSetupType::Normal;
         } else if (type == "minimal" && OffersMinimal(offered)) {
-            form_.ChooseSetupType(TSetupType::Minimal);
+            state_.Choices.ChosenType = TSetupType::Minimal;
         } else if (type == "custom" && OffersCustom(offered)) {
-            form_.ChooseSetupType(TSetupType::Custom);
+            state_.Choices.ChosenType = TSetupType::Custom;
         } else {
             Fail("this installer offers no " + type + " setup type");
         }
@@ -115,18 +164,48 @@ private:
     // mandatory ones, as a user's click would leave them.
     void CheckExactly(const std::vector<std::string>& names) {
         for (const std::string& name : names)
-            if (!form_.Script.FindFeature(name)) Fail("no feature \"" + name + "\" in this installer");
-        form_.CheckFeatures(names);
+            if (!script_.FindFeature(name)) Fail("no feature \"" + name + "\" in this installer");
+        CheckFeatures(state_, script_, names);
     }
 
-    TSfxForm& form_;
+    const TInstallScript& script_;
+    TInstallation& engine_;
     TUnattendedOptions options_;
+    TWizardState state_;
 };
 
-bool ErrorShown(const TScriptedDialogs& dialogs) {
-    return std::any_of(dialogs.Asked().begin(), dialogs.Asked().end(), [](const TScriptedDialogs::Question& q) {
-        return q.Kind == "message" && (q.Flags & 0xf0) == MB_ICONERROR;
-    });
+// The package unpacked, or the exit code of a run that ends here.
+std::optional<int> OpenPackage(TPackageSession& session) {
+    TNoProgress progress;
+    TExtractResult result;
+    try {
+        result = session.Open(progress);
+    } catch (const std::exception& error) {
+        SayError(error.what());
+        return 1;
+    }
+    if (result == TExtractResult::Damaged) Say(kDamagedPackageBox);
+    if (result == TExtractResult::NoPackage) std::fprintf(stderr, "sfx: no installer package found\n");
+    if (result != TExtractResult::Unpacked) return 1;
+    return std::nullopt;
+}
+
+int Run(const TUnattendedOptions& options, TPackageSession& session) {
+    if (const std::optional<int> status = OpenPackage(session)) return *status;
+    try {
+        const TInstallScript script =
+            FileExists(session.ScriptPath()) ? ReadInstallScript(session.ScriptPath()) : TInstallScript();
+        TInstallation engine(script, session.Folder());
+        // A registry that cannot be read raises its error, and is never
+        // taken for "not installed".
+        const bool recorded = engine.Recorded();
+        return TDriver(script, engine, options).Run(recorded);
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "sfx: %s\n", failure.reason.c_str());
+    } catch (const std::exception& error) {
+        SayError(error.what());
+    }
+    return 1;
 }
 
 }  // namespace
@@ -183,24 +262,9 @@ bool ParseUnattendedOption(const std::vector<std::string>& args, std::size_t& i,
     return true;
 }
 
-int RunUnattended(TSfxForm& form, const TUnattendedOptions& options, const TScriptedDialogs& dialogs) {
-    if (Application->Terminated() || !form.Visible()) {
-        if (!ErrorShown(dialogs)) std::fprintf(stderr, "sfx: no installer package found\n");
-        return 1;
-    }
-    try {
-        TDriver(form, options).Run();
-    } catch (const Failure& failure) {
-        std::fprintf(stderr, "sfx: %s\n", failure.reason.c_str());
-        if (form.Visible()) form.Close();
-        return 1;
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
-        if (form.Visible()) form.Close();
-        return 1;
-    }
-    if (form.Visible()) form.Close();
-    return ErrorShown(dialogs) ? 1 : 0;
+int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile) {
+    TPackageSession session(exePath, packageFile);
+    return Run(options, session);
 }
 
 }  // namespace qor

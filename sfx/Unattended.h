@@ -1,7 +1,8 @@
 #pragma once
-// Unattended runs: the wizard driven through its own handlers, page by page,
-// with the choices given on the command line. Message boxes become lines on
-// stderr.
+// Unattended runs: the wizard's steps without its pages and without any
+// window. The same page transitions as the wizard's (WizardFlow) take the
+// choices given on the command line, the engine carries them out, and the
+// message boxes the wizard would show become lines on stderr.
 
 #include <optional>
 #include <string>
@@ -9,12 +10,9 @@
 
 namespace qor {
 
-class TSfxForm;
-class TScriptedDialogs;
-
 struct TUnattendedOptions {
     bool Silent = false;
-    std::string Type;  // "normal", "minimal", "custom" or empty for the script's first
+    std::string Type;  // "normal", "minimal", "custom" or empty for normal
     std::optional<std::vector<std::string>> Components;
     std::string Dir;
     std::optional<std::string> ShortcutGroup;
@@ -29,9 +27,9 @@ struct TUnattendedOptions {
 bool ParseUnattendedOption(const std::vector<std::string>& args, std::size_t& i, TUnattendedOptions& options,
                            std::string& error);
 
-// Drives a wizard whose start-up has run. The exit code: 0 when the
-// installation, modification or removal went through, 1 otherwise, with the
-// reason on stderr.
-int RunUnattended(TSfxForm& form, const TUnattendedOptions& options, const TScriptedDialogs& dialogs);
+// Unpacks the installer's package (exePath's appended one, and packageFile
+// when given), then installs, modifies or removes as the options say. The
+// exit code: 0 when that went through, 1 otherwise, with the reason on stderr.
+int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile);
 
 }  // namespace qor

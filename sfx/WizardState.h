@@ -1,10 +1,12 @@
 #pragma once
-// The wizard's state as a plain object: navigation, the engine and
-// unattended runs work on it; the form's widgets show it.
+// The wizard's state as a plain object: the page transitions (WizardFlow),
+// the engine and unattended runs work on it; the form's widgets show it.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "installer/InstallChoices.h"
 
 namespace qor {
 
@@ -21,27 +23,24 @@ enum TPageIndex {
     pgNone = 9,
 };
 
-// The setup type chosen on the setup-type page.
-enum class TSetupType : std::uint8_t { Normal = 0, Minimal = 1, Custom = 2 };
-
 // What the maintenance page does with an installed application.
 enum class TMaintenanceChoice : std::uint8_t { Modify, Reinstall, Remove };
 
 struct TWizardState {
     TPageIndex Page = pgWelcome;
-    TSetupType ChosenType = TSetupType::Normal;
     TMaintenanceChoice Maintenance = TMaintenanceChoice::Modify;
-    // Per feature of the script, the components page's checks; empty until
-    // that page is filled.
-    std::vector<bool> CheckedFeatures;
-    std::string InstallFolder;
-    std::string ShortcutGroup;
+    // The setup type, features, folder and group the installation takes.
+    TInstallChoices Choices;
     // The components page modifies an installed application.
     bool ModifyMode = false;
-
-    bool Checked(std::size_t feature) const {
-        return feature < CheckedFeatures.size() && CheckedFeatures[feature];
-    }
+    // The licence page's check box; it starts checked.
+    bool LicenseAccepted = true;
+    bool BackEnabled = false;
+    // A removal runs: Next and the wizard's keys rest.
+    bool Busy = false;
+    // The text of the memo the licence and the summary pages share: the
+    // licence until a summary is written over it.
+    std::vector<std::string> MemoLines;
 };
 
 }  // namespace qor

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/win/Paths.h"
 #include "installer/Package.h"
 #include "sfx/Unattended.h"
+#include "sfx/WizardMessages.h"
 #include "sfx/smain.h"
 #include "sfx/splash.h"
 
@@ -160,20 +160,15 @@ int main(int argc, char** argv) {
     if (line.list) return line.packages.empty() ? List(exe, true) : List(line.packages.front(), false);
     if (line.check) return line.packages.empty() ? Check(exe, true) : Check(line.packages.front(), false);
 
-    const bool silent = line.unattended.Silent;
-    if (silent && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qor::EnsurePrefix();
+    // Unattended runs need no window system at all.
+    if (line.unattended.Silent)
+        return qor::RunUnattended(line.unattended, exe, line.packages.empty() ? std::string() : line.packages.front());
     qor::TApplication app(argc, argv);
-    app.SetTitle("QOR Installer");
-    auto* dialogs = silent ? new qor::TScriptedDialogs(&std::cerr) : nullptr;
-    if (dialogs) qor::SetDialogs(std::unique_ptr<qor::TDialogService>(dialogs));
+    app.SetTitle(qor::kInstallerTitle);
     auto* wizard = app.CreateForm<qor::TSfxForm>(line.packages, exe);
     // Nobody would see the splash window without a screen.
     if (QGuiApplication::platformName() != "offscreen") wizard->SetSplash(app.CreateForm<qor::TSplashForm>());
-    if (!silent) {
-        app.Run();
-        return 0;
-    }
-    qor::GuardedCall([wizard] { wizard->Show(); });
-    return qor::RunUnattended(*wizard, line.unattended, *dialogs);
+    app.Run();
+    return 0;
 }

@@ -2,14 +2,11 @@
 
 #include "platform/ui/Application.h"
 #include "platform/win/Files.h"
+#include "platform/win/FindFile.h"
 #include "platform/win/Registry.h"
 #include "sfx/Artwork.h"
-#include "sfx/TempFolders.h"
-#include "installer/Package.h"
 
 namespace qor {
-
-std::string TempDir;
 
 namespace {
 
@@ -21,6 +18,9 @@ constexpr int kPageAreaHeight = 314;
 constexpr int kFontHeight = 13;
 constexpr int kPageLeft = 172;
 constexpr int kPageWidth = 517;
+constexpr int kCustomLabelTop = 56;
+constexpr int kCustomIconTop = 48;
+constexpr int kFolderImage = 1;
 
 TFont FormFont() {
     TFont font;
@@ -64,7 +64,10 @@ void MakeChoice(TImage* icon, TLabel* label) {
 }  // namespace
 
 TSfxForm::TSfxForm(TComponent* owner, std::vector<std::string> arguments, std::string exePath)
-    : TForm(owner), arguments_(std::move(arguments)), exePath_(std::move(exePath)) {
+    : TForm(owner),
+      Session(exePath, arguments.empty() ? std::string() : arguments.front()),
+      arguments_(std::move(arguments)),
+      exePath_(std::move(exePath)) {
     SetFont(FormFont());
     SetBorderStyle(bsSingle);
     SetBorderIcons(biSystemMenu | biMinimize);
@@ -73,6 +76,7 @@ TSfxForm::TSfxForm(TComponent* owner, std::vector<std::string> arguments, std::s
     SetCaption("QOR Installer");
     CreateControls();
     FillPages();
+    Render();
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     OnKeyDown = [this](TObject* sender, unsigned& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
@@ -161,6 +165,7 @@ void TSfxForm::CreatePageControls() {
     LicenseCheck->SetCaption("Я согласен с лицензионным соглашением");
     LicenseCheck->SetChecked(true);
     LicenseCheck->SetVisible(false);
+    LicenseCheck->OnClick = [this](TObject*) { State.LicenseAccepted = LicenseCheck->Checked(); };
 
     NormI = MakeImage(Panel3, Bounds(kPageLeft, 8, 32, 32), artwork::SetupTypeIcon(0));
     MinI = MakeImage(Panel3, Bounds(kPageLeft, 48, 32, 32), artwork::SetupTypeIcon(1));
@@ -192,7 +197,7 @@ void TSfxForm::CreatePageControls() {
     O2kEdit1->SetAnchors(akLeft | akTop | akRight);
     O2kEdit1->SetVisible(false);
     // The one widget the user edits freely: every change goes to the state.
-    O2kEdit1->Edit()->OnChange = [this](TObject*) { State.InstallFolder = O2kEdit1->Edit()->Text(); };
+    O2kEdit1->Edit()->OnChange = [this](TObject*) { State.Choices.InstallFolder = O2kEdit1->Edit()->Text(); };
     XPButton21 = new TXPButton2(Panel3);
     XPButton21->SetParent(Panel3);
     XPButton21->SetBounds(kPageLeft, 280, kPageWidth, 25);
@@ -229,6 +234,7 @@ void TSfxForm::CreatePageControls() {
     ShEdit->SetBounds(kPageLeft, 36, kPageWidth, 20);
     ShEdit->SetBorderStyle(bsNoBorder);
     ShEdit->SetVisible(false);
+    ShEdit->OnChange = [this](TObject*) { State.Choices.ShortcutGroup = ShEdit->Text(); };
     TreeView1 = new TTreeView(Panel3);
     TreeView1->SetParent(Panel3);
     TreeView1->SetBounds(kPageLeft, 56, kPageWidth, 217);
@@ -237,7 +243,6 @@ void TSfxForm::CreatePageControls() {
     TreeView1->SetStateImages(ImageList1);
     TreeView1->SetVisible(false);
     TreeView1->OnClick = [this](TObject* sender) { TreeView1Click(sender); };
-    ShowChoices();
 }
 
 void TSfxForm::FillPages() {
@@ -263,45 +268,99 @@ void TSfxForm::HidePage(const TWizardPage& page) {
     for (int i = 0; i < page.Count; ++i) page.Controls[std::size_t(i)]->SetVisible(false);
 }
 
-void TSfxForm::GoToPage(TPageIndex page) {
-    HidePage(Pages[State.Page]);
-    State.Page = page;
-    ShowPage(Pages[page]);
-    if (page == pgSetupType) ArrangeSetupTypePage();
+void TSfxForm::Render() {
+    for (std::size_t page = 0; page < Pages.size(); ++page)
+        if (TPageIndex(page) != State.Page) HidePage(Pages[page]);
+    ShowPage(Pages[State.Page]);
+    if (State.Page == pgSetupType) ArrangeSetupTypePage();
+    ShowChoices();
+    ShowComponents();
+    ShowMemo();
+    if (LicenseCheck->Checked() != State.LicenseAccepted) LicenseCheck->SetChecked(State.LicenseAccepted);
+    if (O2kEdit1->Edit()->Text() != State.Choices.InstallFolder) O2kEdit1->Edit()->SetText(State.Choices.InstallFolder);
+    if (ShEdit->Text() != State.Choices.ShortcutGroup) ShEdit->SetText(State.Choices.ShortcutGroup);
+    BackBtn->SetEnabled(State.BackEnabled);
+    NextBtn->SetEnabled(!State.Busy);
+}
+
+void TSfxForm::ArrangeSetupTypePage() {
+    if (Script.SetupTypes == TSetupTypes::NormalCustom) {
+        // Normal and custom: the custom option takes the minimal one's row.
+        CustL->SetTop(kCustomLabelTop);
+        CustI->SetTop(kCustomIconTop);
+        MinI->SetVisible(false);
+        MinL->SetVisible(false);
+    } else if (Script.SetupTypes == TSetupTypes::NormalMinimal) {
+        CustI->SetVisible(false);
+        CustL->SetVisible(false);
+    }
+}
+
+void TSfxForm::ShowChoices() {
+    const TSetupType type = State.Choices.ChosenType;
+    SetBold(NormL, type == TSetupType::Normal);
+    SetBold(MinL, type == TSetupType::Minimal);
+    SetBold(CustL, type == TSetupType::Custom);
+    SetBold(ModifyL, State.Maintenance == TMaintenanceChoice::Modify);
+    SetBold(ReinstallL, State.Maintenance == TMaintenanceChoice::Reinstall);
+    SetBold(RemoveL, State.Maintenance == TMaintenanceChoice::Remove);
+}
+
+void TSfxForm::ShowComponents() {
+    // Items are made anew only when they are missing: this also runs while
+    // the list reports a user's click.
+    if (FeatB->Count() != int(Script.Features.size())) {
+        FeatB->Clear();
+        for (const TFeature& feature : Script.Features) FeatB->Add(feature.Name);
+    }
+    for (std::size_t i = 0; i < Script.Features.size(); ++i)
+        if (FeatB->Checked(int(i)) != State.Choices.Checked(i)) FeatB->SetChecked(int(i), State.Choices.Checked(i));
+}
+
+void TSfxForm::ShowMemo() {
+    TMemoLines& lines = LicenseMemo->Lines();
+    bool same = lines.Count() == int(State.MemoLines.size());
+    for (std::size_t i = 0; same && i < State.MemoLines.size(); ++i) same = lines[int(i)] == State.MemoLines[i];
+    if (same) return;
+    lines.Clear();
+    for (const std::string& line : State.MemoLines) lines.Add(line);
+}
+
+void TSfxForm::FillShortcutTree() {
+    TreeView1->Clear();
+    AddFolders(GetProgramsFolder() + "\\", nullptr);
+    TreeView1->AddChild(nullptr, State.Choices.ShortcutGroup)->SetStateIndex(kFolderImage);
+}
+
+// Every sub-folder of folder, in the order the search returns them, each
+// followed by its own sub-folders.
+void TSfxForm::AddFolders(const std::string& folder, TTreeNode* parent) {
+    TSearchRec rec;
+    for (int found = FindFirst(folder + "*", faDirectory, rec); found == 0; found = FindNext(rec)) {
+        if (!(rec.Attr & faDirectory) || rec.Name == "." || rec.Name == "..") continue;
+        TTreeNode* node = TreeView1->AddChild(parent, rec.Name);
+        node->SetStateIndex(kFolderImage);
+        AddFolders(folder + rec.Name + "\\", node);
+    }
+    FindClose(rec);
 }
 
 std::string TSfxForm::PackageFileArgument() const { return arguments_.empty() ? std::string() : arguments_.front(); }
 
 void TSfxForm::FormShow(TObject*) {
-    TempDir = MakeTempDir();
-    ClaimTempFolder(TempDir);
-    const bool appended = ExtractAppendedPackage();
-    if (!Visible()) return;  // a damaged package closed the wizard
-    if (!appended && PackageFileArgument().empty()) {
-        // Nothing to install: the program ends without a word, and leaves no folder behind.
-        RemoveTempFolder(TempDir);
-        Application->Terminate();
-        return;
-    }
-    if (!PackageFileArgument().empty()) {
-        ExtractPackageFileArgument();
-        if (!Visible()) return;
-    }
-    LoadScript(TempDir + "install.qis");
+    if (!OpenPackage()) return;
+    LoadScript(Session.ScriptPath());
     // Without the registry there is no telling a first installation from
     // maintenance: the reason is shown and the wizard closes.
     try {
-        if (AppRecorded()) GoToPage(pgMaintenance);
+        if (TInstallation(Script, TempDir()).Recorded()) State.Page = pgMaintenance;
+        Render();
     } catch (const ERegistryReadError& error) {
         Application->ShowException(error);
         Close();
     }
 }
 
-void TSfxForm::FormClose(TObject*, TCloseAction&) {
-    if (TempDir.empty()) return;
-    DeleteUnpackedFiles();
-    RemoveTempFolder(TempDir);
-}
+void TSfxForm::FormClose(TObject*, TCloseAction&) { Session.Close(); }
 
 }  // namespace qor

@@ -1,9 +1,12 @@
 #pragma once
-// TSfxForm: the installer's wizard form. Its logic is split by concern:
-//   smain.cpp             construction, pages, start-up and close
-//   smain_package.cpp     the package glue: temporary folder, extraction, clean-up
-//   smain_script.cpp      the install script
+// TSfxForm: the installer's wizard form, a view of the wizard's state. The
+// page transitions are WizardFlow's, the installation the engine's
+// (installer/Installation). The form is split by concern:
+//   smain.cpp             construction, pages, rendering the state, start-up and close
+//   smain_package.cpp     the package session: extraction with the splash, damaged packages
+//   smain_script.cpp      the install script's texts and pictures on the form
 //   smain_navigation.cpp  Next, Back and the choices made inside pages
+//   smain_engine.cpp      the engine's outcomes as the wizard's message boxes
 //   smain_keys.cpp        the wizard's keys
 
 #include <array>
@@ -17,8 +20,10 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/win/Registry.h"
 #include "installer/InstallScript.h"
+#include "installer/Installation.h"
+#include "installer/PackageSession.h"
+#include "sfx/WizardFlow.h"
 #include "sfx/O2kEdit.h"
 #include "sfx/WizardState.h"
 #include "sfx/XPButton2.h"
@@ -38,9 +43,6 @@ struct TWizardPage {
         if (Count < kMaxPageControls) Controls[std::size_t(Count++)] = control;
     }
 };
-
-// The folder the package is unpacked into; ends with a backslash.
-extern std::string TempDir;
 
 // Sets or clears the bold bit of a label's font, nothing else: a bold label
 // shows the wizard's current choice.
@@ -103,13 +105,19 @@ public:
     // trailing backslash): picture names in the script are relative to it.
     TInstallScript Script;
     std::string ScriptDir;
-    // What the user has chosen so far; the widgets show it.
+    // Where the wizard is and what the user has chosen so far; the widgets show it.
     TWizardState State;
 
     void ShowPage(const TWizardPage& page);
     void HidePage(const TWizardPage& page);
-    // Hides the current page and shows the given one, which becomes current.
-    void GoToPage(TPageIndex page);
+    // Shows the state: the current page's controls, the choices, the checks,
+    // the memo's text, the buttons' enablement. The one place the widgets
+    // learn of a change of state.
+    void Render();
+
+    // The folder the package is unpacked into (ends with a backslash);
+    // empty before start-up and after the close.
+    const std::string& TempDir() const { return Session.Folder(); }
 
     // The choices of the wizard, made on the state and shown by the widgets:
     // the unattended driver makes them as the user's clicks do.
@@ -142,11 +150,6 @@ public:
     // The install script: read if the file exists, else nothing happens.
     void LoadScript(const std::string& path);
 
-    // Whether the installed-application record of AppName exists.
-    bool AppRecorded();
-    // The install folder and shortcut group of the record; false without one.
-    bool RecordedPlaces(std::string& installFolder, std::string& shortcutGroup);
-
     // The system folder browser; empty when cancelled.
     std::string BrowseForFolder();
 
@@ -161,42 +164,31 @@ private:
     void CreatePageControls();
     void FillPages();
 
-    // Package glue (smain_package.cpp).
-    bool ExtractAppendedPackage();
-    void ExtractPackageFileArgument();
+    // The package session (smain_package.cpp): false when the wizard closes.
+    bool OpenPackage();
     void ReportDamagedPackage();
-    void DeleteUnpackedFiles();
 
-    // Navigation helpers (smain_navigation.cpp).
-    void EnterSetupType();
+    // Rendering helpers (smain.cpp).
     void ArrangeSetupTypePage();
     // The labels of the chosen setup type and maintenance action are bold.
     void ShowChoices();
-    void BackToStart();
-    void ApplyScript(TInstallScript script);
-    void WriteSummary(const std::string& typeLine, const std::vector<std::string>& features);
-    void FillComponents();
-    // FeatB shows State.CheckedFeatures, after the mandatory ones are checked.
+    // FeatB shows the state's checks.
     void ShowComponents();
+    void ShowMemo();
+    void ApplyScript(TInstallScript script);
     void FillShortcutTree();
     void AddFolders(const std::string& folder, TTreeNode* parent);
 
-    // The installation engine and maintenance (smain_engine.cpp).
-    void Install();
+    // What a page's Next asks for, carried out by the engine (smain_engine.cpp).
+    void CarryOut(TWizardAction action, TPageIndex from);
+    void Install(TPageIndex from);
     void PrepareModification();
     void ModifyFeatures();
     void Uninstall();
-    std::vector<std::string> RecordedFeatures(TRegistry& registry) const;
-    void CollectInstallation(std::vector<std::string>& files, std::vector<std::string>& features) const;
-    std::vector<TRegValue> WriteRecordAndScript(const std::string& typedFolder, const std::string& shortcutFolder,
-                                                const std::vector<std::string>& files,
-                                                const std::vector<std::string>& features);
-    // The shortcuts of the features an installation makes them for.
-    std::vector<TShortcut> InstalledShortcuts() const;
-    void CreateInstalledShortcuts(const std::string& installFolder, const std::string& shortcutFolder);
-    // Features whose shortcuts an installation makes.
-    std::vector<const TFeature*> SelectedFeatures() const;
+    // An operation's failure in the library's error box; false then.
+    bool Succeeded(const TOutcome& outcome);
 
+    TPackageSession Session;
     TSplashForm* SplashForm = nullptr;
     std::vector<std::string> arguments_;
     std::string exePath_;

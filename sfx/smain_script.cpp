@@ -68,10 +68,9 @@ void TSfxForm::ApplyScript(TInstallScript script) {
     LoadPicture(Image2, ScriptDir, script.IconPicture);
     ApplyButtonSkin(*this, script.ButtonSkin);
     WindowText1L->SetCaption(JoinedLines(script.WelcomeLines));
-    for (const std::string& line : script.LicenseLines) LicenseMemo->Lines().Add(line);
-    SetShortcutGroup(script.ShortcutGroup);
-    if (script.InstallFolder) SetInstallFolder(DefaultProgramsRoot() + *script.InstallFolder);
+    State = StartState(script, false);
     Script = std::move(script);
+    Render();
 }
 
 }  // namespace qor

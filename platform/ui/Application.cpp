@@ -4,6 +4,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/win/Exceptions.h"
 
 namespace qor {
 
@@ -48,9 +49,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    std::string message = error.what();
-    if (!message.empty() && message.back() != '.') message += '.';
-    Dialogs().MessageBox(message, title_, MB_OK | MB_ICONERROR);
+    Dialogs().MessageBox(ExceptionBoxText(error.what()), title_, MB_OK | MB_ICONERROR);
 }
 
 void GuardedCall(const std::function<void()>& handler) {

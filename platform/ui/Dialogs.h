@@ -10,20 +10,9 @@
 #include <vector>
 
 #include "platform/gfx/Color.h"
+#include "platform/win/MessageBoxFlags.h"
 
 namespace qor {
-
-// MessageBox flags and results, with their Win32 values.
-enum : unsigned {
-    MB_OK = 0x00,
-    MB_OKCANCEL = 0x01,
-    MB_YESNO = 0x04,
-    MB_ICONERROR = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
-};
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 struct TFileDialogOptions {
     std::string Title;

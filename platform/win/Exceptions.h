@@ -13,6 +13,12 @@ public:
     std::string Message() const { return what(); }
 };
 
+// The text the standard exception box shows for a message: it ends with a full stop.
+inline std::string ExceptionBoxText(std::string message) {
+    if (!message.empty() && message.back() != '.') message += '.';
+    return message;
+}
+
 class EStreamError : public Exception { using Exception::Exception; };
 class EFOpenError : public EStreamError {
 public:

@@ -11,7 +11,7 @@
 
 #include "installer/Package.h"
 #include "platform/win/Paths.h"
-#include "tests/sfx/InstallerKit.h"
+#include "tests/support/InstallerKit.h"
 #include "tests/sfx/WizardFixture.h"
 
 namespace qor::test {
@@ -206,7 +206,7 @@ TEST_F(DamagedPackageWindowTest, EveryUnusablePackageShowsTheBoxAndClosesTheWiza
         EXPECT_EQ(dialogs->Asked().back().Text, "Пакет повреждён. Установка невозможна");
         EXPECT_EQ(dialogs->Asked().back().Flags, unsigned(MB_OK | MB_ICONERROR));
         EXPECT_FALSE(wizard->Visible());
-        EXPECT_FALSE(fs::exists(ToHostPath(TempDir)));
+        EXPECT_FALSE(fs::exists(ToHostPath(wizard->TempDir())));
     }
 }
 

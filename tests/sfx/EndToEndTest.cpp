@@ -11,7 +11,7 @@
 
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
-#include "tests/sfx/InstallerKit.h"
+#include "tests/support/InstallerKit.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TempPrefix.h"
 

@@ -11,7 +11,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ShellLink.h"
-#include "tests/sfx/InstallerKit.h"
+#include "tests/support/InstallerKit.h"
 #include "tests/sfx/WizardFixture.h"
 
 namespace qor::test {
@@ -449,7 +449,7 @@ class InstallTable : public EngineTest, public testing::WithParamInterface<Insta
 TEST_P(InstallTable, ScriptRecordFilesAndShortcuts) {
     const InstallCase& c = GetParam();
     StartApp(c.script, Expander::Capturing);
-    const std::string temp = TempDir;
+    const std::string temp = form->TempDir();
     Install(c.type, c.checked, c.typed);
 
     ASSERT_EQ(ExpanderRuns(), 1);
@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, InstallTable, testing::ValuesIn(InstallCases())
 // nor shortcut claims otherwise.
 TEST_F(EngineTest, MissingExpanderFailsWithNoRecordAndNoLinks) {
     StartApp(Standard(), Expander::Missing);
-    const std::string temp = TempDir;
+    const std::string temp = form->TempDir();
     WalkToInstall(SetupType::Normal);
     GuardedCall([&] { Next(); });
 
@@ -496,7 +496,7 @@ TEST_F(EngineTest, MissingExpanderFailsWithNoRecordAndNoLinks) {
 TEST_F(EngineTest, ARegistryThatCannotBeReadClosesTheWizardAtStart) {
     WriteFile(prefix.Dir() + "/registry.db", std::string(4096, 'x'));
     StartApp(Standard());
-    const std::string temp = TempDir;
+    const std::string temp = form->TempDir();
 
     ASSERT_FALSE(dialogs->Asked().empty());
     const auto& box = dialogs->Asked().back();
@@ -529,7 +529,7 @@ TEST_P(OutsideNameAtInstall, IsRefusedWithAMessageAndNothingWritten) {
     EXPECT_NE(box.Text.find(bad), std::string::npos) << box.Text;
     EXPECT_FALSE(ReadInstalledApps()) << "not even the parent keys";
     EXPECT_EQ(ExpanderRuns(), 0);
-    EXPECT_FALSE(FileExists(TempDir + "script"));
+    EXPECT_FALSE(FileExists(form->TempDir() + "script"));
     EXPECT_FALSE(DirectoryExists(ShortcutFolder(Standard())));
     EXPECT_FALSE(AnywhereOnDrive("evil.txt"));
     EXPECT_EQ(Page(), pgSummary) << "the handler stopped where it was";
@@ -568,7 +568,7 @@ TEST_P(UnnamedApp, IsNeverRecordedNorSeenAsInstalled) {
     EXPECT_TRUE(apps->second.empty()) << "no value written beside the records";
     ExpectRecordUnchanged("Other", other);
     EXPECT_FALSE(DirectoryExists("C:\\Program Files\\Unnamed"));
-    const std::string temp = TempDir;
+    const std::string temp = form->TempDir();
     form->Close();
     EXPECT_FALSE(fs::exists(Host(temp))) << "nothing of the refused run is left in the temporary folder";
 }
@@ -633,7 +633,7 @@ TEST_F(EngineTest, ModifyWithoutChangeDeletesNothingAndRewritesTheSameRecord) {
     const std::optional<RecordValues> before = ReadRecord("Engine App");
 
     StartApp(Standard(), Expander::Capturing);
-    const std::string temp = TempDir;
+    const std::string temp = form->TempDir();
     Modify({"Base", "Docs"});
 
     EXPECT_FALSE(form->Visible());

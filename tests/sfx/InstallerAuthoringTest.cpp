@@ -11,7 +11,7 @@
 #include "platform/win/DesktopEntry.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
-#include "tests/sfx/InstallerKit.h"
+#include "tests/support/InstallerKit.h"
 #include "tests/sfx/WizardFixture.h"
 #include "tests/support/TempPrefix.h"
 

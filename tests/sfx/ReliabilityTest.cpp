@@ -27,10 +27,10 @@
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
-#include "sfx/InstallLock.h"
-#include "sfx/ShortcutFolder.h"
-#include "sfx/TempFolders.h"
-#include "tests/sfx/InstallerKit.h"
+#include "installer/InstallLock.h"
+#include "installer/ShortcutFolder.h"
+#include "installer/TempFolders.h"
+#include "tests/support/InstallerKit.h"
 #include "tests/support/TempPrefix.h"
 
 extern char** environ;

@@ -387,7 +387,7 @@ TEST_F(LoadScriptTest, FullScriptSetsEveryItem) {
     EXPECT_EQ(form->Script.ArchiveName, script.Archive);
     EXPECT_EQ(std::int32_t(form->Script.SetupTypes), script.SetupTypes);
     EXPECT_EQ(form->Script.ShortcutGroup, script.Group);
-    EXPECT_EQ(form->State.ShortcutGroup, script.Group);
+    EXPECT_EQ(form->State.Choices.ShortcutGroup, script.Group);
     ExpectFeaturesRead(*form, script.Features);
     EXPECT_EQ(form->Script.NormalFeatures, script.Normal);
     EXPECT_EQ(form->Script.MinimalFeatures, script.Minimal);

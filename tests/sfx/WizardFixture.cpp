@@ -25,7 +25,6 @@ void WizardTest::SetUp() {
 void WizardTest::TearDown() {
     app.reset();
     SetDialogs(nullptr);
-    TempDir.clear();
 }
 
 TSfxForm* WizardTest::Start(const PackageFiles& files, const std::string& exeHostPath) {

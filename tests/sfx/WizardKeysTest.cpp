@@ -9,7 +9,7 @@
 
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
-#include "tests/sfx/InstallerKit.h"
+#include "tests/support/InstallerKit.h"
 #include "tests/sfx/WizardFixture.h"
 #include "tests/support/Keys.h"
 
@@ -100,7 +100,7 @@ TEST_P(WizardEscapeTest, EscapeAsksBeforeItCloses) {
     const int answer = GetParam();
     StartKeysApp();
     Key(Qt::Key_Return);  // the licence page
-    ASSERT_TRUE(fs::exists(ToHostPath(TempDir)));
+    ASSERT_TRUE(fs::exists(ToHostPath(form->TempDir())));
     dialogs->AnswerMessage(answer);
     Key(Qt::Key_Escape);
     ASSERT_EQ(dialogs->Asked().size(), 1u);
@@ -109,7 +109,7 @@ TEST_P(WizardEscapeTest, EscapeAsksBeforeItCloses) {
     EXPECT_EQ(dialogs->Asked()[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
     if (answer == IDYES) {
         EXPECT_FALSE(form->Visible());
-        EXPECT_FALSE(fs::exists(ToHostPath(TempDir))) << "closing cleans up as the close box does";
+        EXPECT_FALSE(fs::exists(ToHostPath(form->TempDir()))) << "closing cleans up as the close box does";
     } else {
         EXPECT_TRUE(form->Visible());
         EXPECT_EQ(Page(), pgLicense);
@@ -203,11 +203,11 @@ TEST_P(WizardArrowTest, UpAndDownMoveTheSetupTypeAmongThoseOffered) {
     std::vector<TSetupType> chosen;
     for (char k : c.Keys) {
         Key(k == 'D' ? Qt::Key_Down : Qt::Key_Up);
-        chosen.push_back(form->State.ChosenType);
+        chosen.push_back(form->State.Choices.ChosenType);
         // The bold label shows the choice, as after a click.
         TLabel* label = form->NormL;
-        if (form->State.ChosenType == TSetupType::Minimal) label = form->MinL;
-        if (form->State.ChosenType == TSetupType::Custom) label = form->CustL;
+        if (form->State.Choices.ChosenType == TSetupType::Minimal) label = form->MinL;
+        if (form->State.Choices.ChosenType == TSetupType::Custom) label = form->CustL;
         EXPECT_TRUE(label->Font().Style & fsBold);
         EXPECT_TRUE(label->Visible());
     }

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 TEST_F(WizardTest, UnpacksIntoANewTempFolderAndCleansUpOnClose) {
     WriteFile(prefix.Host("TEMP/someone else's file"), "x");
     Start({{"install.qis", InstallScript({})}, {"empty.bin", ""}, {"data.bin", "payload"}});
-    EXPECT_EQ(TempDir, "C:\\TEMP\\QORINSTALLER.TMP.3\\") << "\".\", \"..\" and one file counted";
-    const std::string temp = ToHostPath(TempDir);
+    EXPECT_EQ(form->TempDir(), "C:\\TEMP\\QORINSTALLER.TMP.3\\") << "\".\", \"..\" and one file counted";
+    const std::string temp = ToHostPath(form->TempDir());
     EXPECT_EQ(ReadFile(temp + "/data.bin"), "payload");
     EXPECT_TRUE(fs::exists(temp + "/empty.bin"));
     EXPECT_EQ(Page(), pgWelcome);
@@ -41,7 +41,7 @@ TEST_F(WizardTest, AppendedPackageAndPackageFileAreBothUnpackedTheSecondOverTheF
     WriteInstaller(installer, "/bin/true", {{"install.qis", InstallScript({.AppName = "From installer"})},
                                             {"only-appended.txt", "a"}});
     Start({{"install.qis", InstallScript({.AppName = "From file"})}, {"only-file.txt", "f"}}, installer);
-    const std::string temp = ToHostPath(TempDir);
+    const std::string temp = ToHostPath(form->TempDir());
     EXPECT_EQ(form->Script.AppName, "From file");
     EXPECT_TRUE(fs::exists(temp + "/only-appended.txt"));
     EXPECT_TRUE(fs::exists(temp + "/only-file.txt"));
@@ -61,7 +61,7 @@ TEST_F(WizardTest, DamagedPackageIsReportedAndTheWizardCloses) {
     EXPECT_EQ(dialogs->Asked()[0].Flags, unsigned(MB_OK | MB_ICONERROR));
     EXPECT_FALSE(form->Visible());
     EXPECT_TRUE(app->Terminated());
-    EXPECT_FALSE(fs::exists(ToHostPath(TempDir)));
+    EXPECT_FALSE(fs::exists(ToHostPath(form->TempDir())));
 }
 
 TEST_F(WizardTest, NoPackageAtAllEndsSilentlyAndLeavesNoFolder) {
@@ -69,15 +69,15 @@ TEST_F(WizardTest, NoPackageAtAllEndsSilentlyAndLeavesNoFolder) {
     form->Show();
     EXPECT_TRUE(app->Terminated());
     EXPECT_TRUE(dialogs->Asked().empty());
-    EXPECT_FALSE(fs::exists(ToHostPath(TempDir)));
+    EXPECT_FALSE(fs::exists(ToHostPath(form->TempDir())));
 }
 
 TEST_F(WizardTest, TwoWizardsNeverShareATempFolder) {
     StartWithScript({});
-    const std::string first = TempDir;
+    const std::string first = form->TempDir();
     TSfxForm* second = app->CreateForm<TSfxForm>(std::vector<std::string>{packagePath}, "/bin/true");
     second->Show();
-    EXPECT_NE(TempDir, first);
+    EXPECT_NE(second->TempDir(), first);
     EXPECT_TRUE(fs::exists(ToHostPath(first) + "/install.qis"));
 }
 

@@ -60,7 +60,7 @@ TEST_P(WizardWalk, NextWalksThePagesAndBackReturnsTheSameWay) {
     EXPECT_EQ(walked, expected);
     EXPECT_TRUE(form->BackBtn->Enabled());
     if (c.setupTypes != 0) {
-        EXPECT_EQ(int(form->State.ChosenType), int(c.choice));
+        EXPECT_EQ(int(form->State.Choices.ChosenType), int(c.choice));
     }
 
     std::vector<int> back{Page()};
@@ -121,9 +121,10 @@ TEST_F(WizardTest, ClickingAChoiceMakesOnlyItsLabelBold) {
 TEST_F(WizardTest, BackDoesNothingOnWelcomeMaintenanceAndRemovalPages) {
     StartWithScript({});
     for (TPageIndex page : {pgWelcome, pgMaintenance, pgRemoval}) {
-        for (TWizardPage& p : form->Pages) form->HidePage(p);
-        form->ShowPage(form->Pages[page]);
+        form->State.Page = page;
+        form->Render();
         Back();
+        EXPECT_EQ(form->State.Page, page);
         EXPECT_EQ(VisiblePages(), std::vector<int>{page});
     }
     form->ShowPage(form->Pages[pgNone]);
@@ -146,7 +147,7 @@ TEST_F(WizardTest, DecliningTheLicenceAsksAndOnlyYesEnds) {
     EXPECT_EQ(Page(), pgLicense);
     EXPECT_TRUE(form->Visible());
 
-    const std::string temp = ToHostPath(TempDir);
+    const std::string temp = ToHostPath(form->TempDir());
     dialogs->AnswerMessage(IDYES);
     Next();
     EXPECT_FALSE(form->Visible());
@@ -237,7 +238,7 @@ TEST_F(WizardTest, ShortcutTreeShowsEveryProgramsFolderAndTheGroupLast) {
     form->TreeView1->SetSelected(form->TreeView1->TopItem(0)->Item(0));
     form->TreeView1Click(form->TreeView1);
     EXPECT_EQ(form->ShEdit->Text(), "Accessories\\Tools");
-    EXPECT_EQ(form->State.ShortcutGroup, "Accessories\\Tools");
+    EXPECT_EQ(form->State.Choices.ShortcutGroup, "Accessories\\Tools");
 
     Back();
     Next();

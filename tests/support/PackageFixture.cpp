@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "installer/InstallScript.h"
+#include "tests/support/InstallerKit.h"
 #include "tests/support/TempPrefix.h"
 
 namespace qor::test {
@@ -30,53 +32,22 @@ void WriteInstaller(const std::string& hostPath, const std::string& stubHostPath
 }
 
 std::string InstallScript(const ScriptOptions& o) {
-    std::string s;
-    auto line = [&s](const std::string& text) { s += text + "\r\n"; };
-    line(o.AppName);
-    line("1");
-    line("Installs the test application.");
-    line("Test App Setup");
-    for (int i = 0; i < 4; ++i) line("0");  // no side, banner, icon or button pictures
-    line("2");
-    line("Welcome to the test.");
-    line("Second welcome line.");
-    line("app.tar");
-    line(std::to_string(o.SetupTypes));
-    line(o.ShortcutGroup);
-    line("2");
-    line("Core");
-    line("Extras");
-    line("1");
-    line("core.txt");
-    line("0");
-    line("1");
-    line("extras\\extra.txt");
-    line("1");
-    line("Extras");
-    line("extras\\extra.txt");
-    line("The extras");
-    line("1");
-    line("Core");
-    if (o.SetupTypes == 2 || o.SetupTypes == 3) {
-        line("1");
-        line("Core");
-    }
-    if (o.SetupTypes == 1 || o.SetupTypes == 3) {
-        line("1");
-        line("Extras");
-        line("1");
-        line("Core");
-    }
-    if (o.License) {
-        line("1");
-        line("2");
-        line("Licence line one.");
-        line("Licence line two.");
-    } else {
-        line("0");
-    }
-    line("Test App");
-    return s;
+    ScriptSpec spec;
+    spec.AppName = o.AppName;
+    spec.SetupTypes = o.SetupTypes;
+    spec.Group = o.ShortcutGroup;
+    spec.Features = {{"Core", {"core.txt"}, {}}, {"Extras", {"extras\\extra.txt"}, {{"Extras", "extras\\extra.txt", "The extras"}}}};
+    spec.Normal = {"Core"};
+    spec.Minimal = {"Core"};
+    spec.CustomDefaults = {"Extras"};
+    spec.Mandatory = {"Core"};
+    if (o.License) spec.License = {"Licence line one.", "Licence line two."};
+    spec.Folder = "Test App";
+    TInstallScript script = ScriptOf(spec);
+    script.InfoLines = {"Installs the test application."};
+    script.Caption = "Test App Setup";
+    script.WelcomeLines = {"Welcome to the test.", "Second welcome line."};
+    return InstallScriptText(script);
 }
 
 }  // namespace qor::test

@@ -23,9 +23,9 @@ struct ScriptOptions {
     std::string ShortcutGroup = "Test Group";
 };
 
-// A complete install script: two features, "Core" (mandatory, in every list)
-// and "Extras" (custom default, with one shortcut), and the lists the setup
-// type asks for.
+// A complete install script, written through the script model: two
+// features, "Core" (mandatory, in every list) and "Extras" (custom default,
+// with one shortcut), and the lists the setup type asks for.
 std::string InstallScript(const ScriptOptions& options);
 
 }  // namespace qor::test

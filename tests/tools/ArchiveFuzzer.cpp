@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/qor-expand/ExpanderScript.h"
+#include "installer/ExpanderScript.h"
+#include "tools/qor-expand/ExpandFailure.h"
 #include "tools/qor-expand/Unpacker.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +30,11 @@ const fs::path& Sandbox() {
     return sandbox;
 }
 
-qor::ExpanderScript ScriptFor(std::uint8_t choice) {
-    qor::ExpanderScript script;
+qor::TExpanderScript ScriptFor(std::uint8_t choice) {
+    qor::TExpanderScript script;
     if (choice & 1) {
-        script.listedOnly = true;
-        script.files = {"a", "dir\\b", "l", "..\\x"};
+        script.ListedOnly = true;
+        script.Files = {"a", "dir\\b", "l", "..\\x"};
     }
     return script;
 }

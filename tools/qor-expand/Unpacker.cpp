@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "tools/qor-expand/DiskWriter.h"
-#include "tools/qor-expand/ExpanderScript.h"
+#include "installer/ExpanderScript.h"
+#include "tools/qor-expand/ExpandFailure.h"
 
 namespace qor {
 namespace {
@@ -128,8 +129,8 @@ const char* ForbiddenKind(archive_entry* entry) {
 
 class Unpacker {
 public:
-    explicit Unpacker(const ExpanderScript& script) : listedOnly_(script.listedOnly) {
-        for (const std::string& name : script.files) {
+    explicit Unpacker(const TExpanderScript& script) : listedOnly_(script.ListedOnly) {
+        for (const std::string& name : script.Files) {
             const std::optional<std::string> key = ListedKey(name);
             if (!key) {
                 Refuse(name);
@@ -265,6 +266,6 @@ ArchiveReader OpenArchiveMemory(const void* data, std::size_t size) {
     return reader;
 }
 
-bool Unpack(archive* in, const ExpanderScript& script) { return Unpacker(script).Unpack(in); }
+bool Unpack(archive* in, const TExpanderScript& script) { return Unpacker(script).Unpack(in); }
 
 }  // namespace qor

@@ -12,7 +12,7 @@ struct archive;
 
 namespace qor {
 
-struct ExpanderScript;
+struct TExpanderScript;
 
 using ArchiveReader = std::unique_ptr<archive, int (*)(archive*)>;
 
@@ -24,6 +24,6 @@ ArchiveReader OpenArchiveMemory(const void* data, std::size_t size);
 // False when an entry was refused or could not be written, or a listed
 // file is missing (each said on stderr). ExpandFailure when the archive
 // cannot be read or the disk takes no more.
-bool Unpack(archive* in, const ExpanderScript& script);
+bool Unpack(archive* in, const TExpanderScript& script);
 
 }  // namespace qor

@@ -14,7 +14,8 @@
 #include <system_error>
 
 #include "platform/win/Paths.h"
-#include "tools/qor-expand/ExpanderScript.h"
+#include "installer/ExpanderScript.h"
+#include "tools/qor-expand/ExpandFailure.h"
 #include "tools/qor-expand/Unpacker.h"
 
 namespace qor {
@@ -43,9 +44,9 @@ void EnterInstallFolder(const std::string& folder) {
 }
 
 int Expand(const std::string& scriptPath) {
-    const ExpanderScript script = ReadExpanderScript(scriptPath);
-    const ArchiveReader reader = OpenArchiveFile(ToHostPath(script.archive), script.archive);
-    EnterInstallFolder(script.installFolder);
+    const TExpanderScript script = ReadExpanderScript(scriptPath);
+    const ArchiveReader reader = OpenArchiveFile(ToHostPath(script.Archive), script.Archive);
+    EnterInstallFolder(script.InstallFolder);
     return Unpack(reader.get(), script) ? 0 : 1;
 }
 
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     try {
         return qor::Expand(argv[1]);
     } catch (const qor::ExpandFailure& failure) {
+        std::cerr << "qor-expand: " << failure.what() << '\n';
+        return 1;
+    } catch (const qor::EExpanderScriptError& failure) {
         std::cerr << "qor-expand: " << failure.what() << '\n';
         return 1;
     }

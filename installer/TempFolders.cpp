@@ -1,4 +1,4 @@
-#include "sfx/TempFolders.h"
+#include "installer/TempFolders.h"
 
 #include <dirent.h>
 #include <fcntl.h>

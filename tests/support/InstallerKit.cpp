@@ -1,4 +1,4 @@
-#include "tests/sfx/InstallerKit.h"
+#include "tests/support/InstallerKit.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,7 +72,7 @@ std::string ValueText(const TRegValue& value) {
 
 }  // namespace
 
-std::string ScriptText(const ScriptSpec& spec) {
+TInstallScript ScriptOf(const ScriptSpec& spec) {
     TInstallScript script;
     script.AppName = spec.AppName;
     script.InfoLines = {"Installs " + spec.AppName + "."};
@@ -96,8 +96,10 @@ std::string ScriptText(const ScriptSpec& spec) {
     script.HasLicense = !spec.License.empty();
     script.LicenseLines = spec.License;
     script.InstallFolder = spec.Folder;
-    return InstallScriptText(script);
+    return script;
 }
+
+std::string ScriptText(const ScriptSpec& spec) { return InstallScriptText(ScriptOf(spec)); }
 
 std::vector<std::string> ListedFiles(const ScriptSpec& spec) {
     std::vector<std::string> files;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "installer/InstallScript.h"
+
 namespace qor::test {
 
 struct ShortcutSpec {
@@ -35,8 +37,9 @@ struct ScriptSpec {
     std::string Folder = "Engine App";  // below the programs root
 };
 
-// The install script's text, written through the script model: CR LF line
-// ends, only the lists the setup type carries.
+// The install script model of a spec: only the lists the setup type carries.
+TInstallScript ScriptOf(const ScriptSpec& spec);
+// Its text, as the script writer writes it.
 std::string ScriptText(const ScriptSpec& spec);
 
 // Every file the script's features list that stays below the install folder.

@@ -1,4 +1,4 @@
-#include "sfx/InstallLock.h"
+#include "installer/InstallLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "sfx/ShortcutFolder.h"
+#include "installer/ShortcutFolder.h"
 
 #include <filesystem>
 #include <system_error>

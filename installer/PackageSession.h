@@ -1,0 +1,47 @@
+#pragma once
+// One run's package: the temporary folder it is unpacked into (marked as
+// this process's, cleaned on termination signals), the unpacking of the
+// package appended to the installer and of a package file named on the
+// command line, and the clean-up that deletes the unpacked files and the
+// folder again.
+
+#include <string>
+
+#include "installer/Package.h"
+
+namespace qor {
+
+class TPackageSession {
+public:
+    // exePath: the running installer, whose appended package is unpacked;
+    // packageFile: a package file to unpack as well, or empty.
+    TPackageSession(std::string exePath, std::string packageFile);
+    ~TPackageSession();
+    TPackageSession(const TPackageSession&) = delete;
+    TPackageSession& operator=(const TPackageSession&) = delete;
+
+    // Makes the temporary folder and unpacks the appended package, then the
+    // package file. NoPackage when there is nothing to install (the folder
+    // is gone again); Damaged when a package cannot be read or does not
+    // verify. A failing write raises the library's stream error; either way
+    // the failed package leaves nothing unpacked.
+    TExtractResult Open(TUnpackProgress& progress);
+
+    // The temporary folder ("C:\TEMP\QORINSTALLER.TMP.<n>\"); empty before
+    // Open. It keeps its name after the close.
+    const std::string& Folder() const { return folder_; }
+    const std::string& PackageFile() const { return packageFile_; }
+    // The install script's path in the folder.
+    std::string ScriptPath() const { return folder_ + "install.qis"; }
+
+    // Deletes the unpacked files and removes the folder; once only.
+    void Close();
+
+private:
+    std::string exePath_;
+    std::string packageFile_;
+    std::string folder_;
+    bool closed_ = false;
+};
+
+}  // namespace qor
