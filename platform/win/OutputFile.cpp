@@ -1,0 +1,166 @@
+#include "platform/win/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <utility>
+
+namespace qor {
+
+namespace {
+
+// As many hops as the kernel follows before it gives up with ELOOP.
+constexpr int kMaxSymlinks = 40;
+// Room for the dot and the random suffix within a 255-byte file name.
+constexpr std::size_t kMaxBaseInTemporaryName = 200;
+constexpr int kTemporaryNameTries = 100;
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+// The folder part with its trailing slash, "" for a bare name.
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BaseOf(const std::string& path) {
+    return path.substr(FolderOf(path).size());
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "no regular file";
+}
+
+std::string NotRegular(mode_t mode) {
+    return std::string("it is ") + KindOf(mode) + ", not a regular file";
+}
+
+// Where a chain of symlinks ends; the end need not exist (a new output).
+std::string FollowSymlinks(const std::string& hostPath) {
+    std::string current = hostPath;
+    for (int hop = 0; hop < kMaxSymlinks; ++hop) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096), '\0');
+        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+        if (length < 0) throw EOutputRefused("Cannot write " + hostPath + ": " + Reason(errno));
+        link.resize(static_cast<std::size_t>(length));
+        current = link.starts_with('/') ? link : FolderOf(current) + link;
+    }
+    throw EOutputRefused("Cannot write " + hostPath + ": " + Reason(ELOOP));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refuses what must not be replaced; the existing file's permissions, or
+// nothing for a new name.
+std::optional<mode_t> CheckTarget(const std::string& hostPath, const std::string& target,
+                                  const std::vector<std::string>& inputs) {
+    struct stat info;
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw EOutputRefused("Cannot write " + hostPath + ": " + Reason(errno));
+    }
+    if (!S_ISREG(info.st_mode)) throw EOutputRefused("Cannot write " + hostPath + ": " + NotRegular(info.st_mode));
+    for (const auto& input : inputs) {
+        struct stat inputInfo;
+        if (::stat(input.c_str(), &inputInfo) == 0 && SameFile(info, inputInfo))
+            throw EOutputRefused("Cannot write " + hostPath + ": it is also an input (" + input + ")");
+    }
+    // Never the set-id bits: a copy written by root must not gain them.
+    return info.st_mode & 0777;
+}
+
+// Opens a new file under an unused name; the umask applies as to any new file.
+int CreateExclusive(const std::string& pattern, std::string& path) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        path = pattern;
+        for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes the rename itself durable; the output is in place either way, so a
+// folder that cannot be synced is no failure of the write.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+TOutputFile::TOutputFile(const std::string& hostPath, const std::vector<std::string>& inputs)
+    : hostPath_(hostPath), targetPath_(FollowSymlinks(hostPath)) {
+    const auto keptMode = CheckTarget(hostPath_, targetPath_, inputs);
+    const std::string base = BaseOf(targetPath_).substr(0, kMaxBaseInTemporaryName);
+    fd_ = CreateExclusive(FolderOf(targetPath_) + "." + base + ".", temporaryPath_);
+    if (fd_ < 0) {
+        const int error = errno;
+        temporaryPath_.clear();
+        throw EOutputError("Cannot create " + hostPath_ + ": " + Reason(error));
+    }
+    if (keptMode && ::fchmod(fd_, *keptMode) != 0) Fail("create", errno);
+}
+
+TOutputFile::~TOutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+void TOutputFile::Fail(const std::string& action, int error) const {
+    throw EOutputError("Cannot " + action + " " + hostPath_ + ": " + Reason(error));
+}
+
+void TOutputFile::Write(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail("write", errno);
+        // A write that moves nothing has run out of room.
+        if (n == 0) Fail("write", ENOSPC);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void TOutputFile::Commit() {
+    // Delayed allocation reports a full disk only here, in fsync or close.
+    if (::fsync(fd_) != 0) Fail("write", errno);
+    // Linux releases the descriptor even when close fails.
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) Fail("write", errno);
+    if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) Fail("replace", errno);
+    committed_ = true;
+    SyncFolder(FolderOf(targetPath_));
+}
+
+void RequireRegularInput(const std::string& hostPath) {
+    struct stat info;
+    if (::stat(hostPath.c_str(), &info) != 0)
+        throw EInputRefused("Cannot open file " + hostPath + ": " + Reason(errno));
+    if (!S_ISREG(info.st_mode)) throw EInputRefused("Cannot read " + hostPath + ": " + NotRegular(info.st_mode));
+}
+
+}  // namespace qor

@@ -1,0 +1,57 @@
+#pragma once
+// The one way the tools write an output: under a temporary name beside the
+// target, renamed into place only once it is complete and on disk, so a
+// failure or a kill never leaves a partial file under the output's name.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/win/Exceptions.h"
+
+namespace qor {
+
+// An output that must not be replaced: a device, FIFO, socket or folder, or a
+// file that is also one of the run's inputs.
+class EOutputRefused : public Exception { using Exception::Exception; };
+// Creating, writing, flushing or renaming the output failed; the text names
+// the output as given (never the temporary name) and the system's reason.
+class EOutputError : public EStreamError { using EStreamError::EStreamError; };
+// An input that cannot be read whole and at once: missing, or no regular file.
+class EInputRefused : public EStreamError { using EStreamError::EStreamError; };
+
+// One output, written whole or not at all.
+class TOutputFile {
+public:
+    // hostPath: the output as named. inputs: host paths of the run's inputs.
+    // A symlink is followed and its target replaced. Refuses (EOutputRefused)
+    // a device, FIFO, socket or folder, and a file that is one of the inputs
+    // (same device and inode). Creates the temporary file exclusively in the
+    // target's folder.
+    explicit TOutputFile(const std::string& hostPath, const std::vector<std::string>& inputs = {});
+    ~TOutputFile();  // not committed: the temporary file goes, the old output stays
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    void Write(const void* data, std::size_t size);  // all of it, or EOutputError
+    int Descriptor() const { return fd_; }            // for writers that need one
+    const std::string& TemporaryPath() const { return temporaryPath_; }
+    const std::string& TargetPath() const { return targetPath_; }
+    // Flushes to disk, closes and renames onto the target, each step checked.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const std::string& action, int error) const;
+
+    std::string hostPath_;
+    std::string targetPath_;
+    std::string temporaryPath_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Refuses (EInputRefused) a path that is missing or no regular file once
+// symlinks are followed: a FIFO would block the reader, a device never end.
+void RequireRegularInput(const std::string& hostPath);
+
+}  // namespace qor
