@@ -47,18 +47,18 @@ std::string NotRegular(mode_t mode) {
 }
 
 // Where a chain of symlinks ends; the end need not exist (a new output).
-std::string FollowSymlinks(const std::string& hostPath) {
+std::string FollowSymlinks(const std::string& hostPath, const std::string& name) {
     std::string current = hostPath;
     for (int hop = 0; hop < kMaxSymlinks; ++hop) {
         struct stat info;
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
         std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096), '\0');
         const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
-        if (length < 0) throw EOutputRefused("Cannot write " + hostPath + ": " + Reason(errno));
+        if (length < 0) throw EOutputRefused("Cannot create file " + name + ": " + Reason(errno));
         link.resize(static_cast<std::size_t>(length));
         current = link.starts_with('/') ? link : FolderOf(current) + link;
     }
-    throw EOutputRefused("Cannot write " + hostPath + ": " + Reason(ELOOP));
+    throw EOutputRefused("Cannot create file " + name + ": " + Reason(ELOOP));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -67,18 +67,19 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Refuses what must not be replaced; the existing file's permissions, or
 // nothing for a new name.
-std::optional<mode_t> CheckTarget(const std::string& hostPath, const std::string& target,
-                                  const std::vector<std::string>& inputs) {
+std::optional<mode_t> CheckTarget(const std::string& target, const std::vector<std::string>& inputs,
+                                  const std::string& name) {
+    const std::string refused = "Cannot create file " + name + ": ";
     struct stat info;
     if (::stat(target.c_str(), &info) != 0) {
         if (errno == ENOENT) return std::nullopt;
-        throw EOutputRefused("Cannot write " + hostPath + ": " + Reason(errno));
+        throw EOutputRefused(refused + Reason(errno));
     }
-    if (!S_ISREG(info.st_mode)) throw EOutputRefused("Cannot write " + hostPath + ": " + NotRegular(info.st_mode));
+    if (!S_ISREG(info.st_mode)) throw EOutputRefused(refused + NotRegular(info.st_mode));
     for (const auto& input : inputs) {
         struct stat inputInfo;
         if (::stat(input.c_str(), &inputInfo) == 0 && SameFile(info, inputInfo))
-            throw EOutputRefused("Cannot write " + hostPath + ": it is also an input (" + input + ")");
+            throw EOutputRefused(refused + "it is one of the inputs");
     }
     // Never the set-id bits: a copy written by root must not gain them.
     return info.st_mode & 0777;
@@ -111,15 +112,16 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-TOutputFile::TOutputFile(const std::string& hostPath, const std::vector<std::string>& inputs)
-    : hostPath_(hostPath), targetPath_(FollowSymlinks(hostPath)) {
-    const auto keptMode = CheckTarget(hostPath_, targetPath_, inputs);
+TOutputFile::TOutputFile(const std::string& hostPath, const std::vector<std::string>& inputs,
+                         const std::string& name)
+    : name_(name.empty() ? hostPath : name), targetPath_(FollowSymlinks(hostPath, name_)) {
+    const auto keptMode = CheckTarget(targetPath_, inputs, name_);
     const std::string base = BaseOf(targetPath_).substr(0, kMaxBaseInTemporaryName);
     fd_ = CreateExclusive(FolderOf(targetPath_) + "." + base + ".", temporaryPath_);
     if (fd_ < 0) {
         const int error = errno;
         temporaryPath_.clear();
-        throw EOutputError("Cannot create " + hostPath_ + ": " + Reason(error));
+        throw EOutputError("Cannot create file " + name_ + ": " + Reason(error));
     }
     if (keptMode && ::fchmod(fd_, *keptMode) != 0) Fail("create", errno);
 }
@@ -130,7 +132,7 @@ TOutputFile::~TOutputFile() {
 }
 
 void TOutputFile::Fail(const std::string& action, int error) const {
-    throw EOutputError("Cannot " + action + " " + hostPath_ + ": " + Reason(error));
+    throw EOutputError("Cannot " + action + " file " + name_ + ": " + Reason(error));
 }
 
 void TOutputFile::Write(const void* data, std::size_t size) {
@@ -156,11 +158,10 @@ void TOutputFile::Commit() {
     SyncFolder(FolderOf(targetPath_));
 }
 
-void RequireRegularInput(const std::string& hostPath) {
+void RequireRegularInput(const std::string& hostPath, const std::string& name) {
     struct stat info;
-    if (::stat(hostPath.c_str(), &info) != 0)
-        throw EInputRefused("Cannot open file " + hostPath + ": " + Reason(errno));
-    if (!S_ISREG(info.st_mode)) throw EInputRefused("Cannot read " + hostPath + ": " + NotRegular(info.st_mode));
+    if (::stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw EInputRefused("Cannot open file " + (name.empty() ? hostPath : name) + ": " + NotRegular(info.st_mode));
 }
 
 }  // namespace qor

@@ -17,18 +17,20 @@ class EOutputRefused : public Exception { using Exception::Exception; };
 // Creating, writing, flushing or renaming the output failed; the text names
 // the output as given (never the temporary name) and the system's reason.
 class EOutputError : public EStreamError { using EStreamError::EStreamError; };
-// An input that cannot be read whole and at once: missing, or no regular file.
+// An input that is no regular file and so cannot be read whole and at once.
 class EInputRefused : public EStreamError { using EStreamError::EStreamError; };
 
 // One output, written whole or not at all.
 class TOutputFile {
 public:
-    // hostPath: the output as named. inputs: host paths of the run's inputs.
+    // hostPath: where the output goes. inputs: host paths of the run's inputs.
+    // name: the output as the user named it, for messages (hostPath if empty).
     // A symlink is followed and its target replaced. Refuses (EOutputRefused)
     // a device, FIFO, socket or folder, and a file that is one of the inputs
     // (same device and inode). Creates the temporary file exclusively in the
     // target's folder.
-    explicit TOutputFile(const std::string& hostPath, const std::vector<std::string>& inputs = {});
+    explicit TOutputFile(const std::string& hostPath, const std::vector<std::string>& inputs = {},
+                         const std::string& name = {});
     ~TOutputFile();  // not committed: the temporary file goes, the old output stays
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
@@ -43,15 +45,16 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& action, int error) const;
 
-    std::string hostPath_;
+    std::string name_;
     std::string targetPath_;
     std::string temporaryPath_;
     int fd_ = -1;
     bool committed_ = false;
 };
 
-// Refuses (EInputRefused) a path that is missing or no regular file once
-// symlinks are followed: a FIFO would block the reader, a device never end.
-void RequireRegularInput(const std::string& hostPath);
+// Refuses (EInputRefused) a path that is no regular file once symlinks are
+// followed: a FIFO would block the reader, a device never end. A path that
+// does not exist passes: opening it reports that as usual. name as above.
+void RequireRegularInput(const std::string& hostPath, const std::string& name = {});
 
 }  // namespace qor

@@ -42,8 +42,9 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-void WriteWhole(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs = {}) {
-    qor::TOutputFile out(path, inputs);
+void WriteWhole(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs = {},
+                const std::string& name = {}) {
+    qor::TOutputFile out(path, inputs, name);
     out.Write(bytes.data(), bytes.size());
     out.Commit();
 }
@@ -190,8 +191,7 @@ TEST_F(OutputFileTest, SpecialFilesAndFoldersAreRefusedAndLeftAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string message = ErrorOf<qor::EOutputRefused>([&] { WriteWhole(c.path, "data"); });
-        EXPECT_NE(message.find(c.path), std::string::npos) << message;
-        EXPECT_NE(message.find("it is " + c.kind + ", not a regular file"), std::string::npos) << message;
+        EXPECT_EQ(message, "Cannot create file " + c.path + ": it is " + c.kind + ", not a regular file");
         EXPECT_TRUE(c.unchanged(c.path));
     }
     ::close(sock);
@@ -217,8 +217,7 @@ TEST_F(OutputFileTest, OutputThatIsAnInputIsRefusedByInodeNotName) {
         SCOPED_TRACE(c.output + " from " + c.input);
         const std::string message =
             ErrorOf<qor::EOutputRefused>([&] { WriteWhole(c.output, "clobbered", {Path("other.txt"), c.input}); });
-        EXPECT_NE(message.find(c.output), std::string::npos) << message;
-        EXPECT_NE(message.find("also an input"), std::string::npos) << message;
+        EXPECT_EQ(message, "Cannot create file " + c.output + ": it is one of the inputs");
         EXPECT_EQ(ReadFile(Path("input.txt")), "precious");
     }
     // Other inputs, and inputs that do not exist, are no reason to refuse.
@@ -238,7 +237,7 @@ TEST_F(OutputFileTest, FailedWriteNamesTheOutputAndKeepsTheOldFile) {
         FileSizeLimit limit(4096);
         message = ErrorOf<qor::EOutputError>([&] { out.Write(data.data(), data.size()); });
     }
-    EXPECT_EQ(message, "Cannot write " + target + ": File too large");
+    EXPECT_EQ(message, "Cannot write file " + target + ": File too large");
     EXPECT_EQ(ReadFile(target), "good old file");
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(Names(prefix.Dir()), std::vector<std::string>{"big.bin"});
@@ -252,7 +251,7 @@ TEST_F(OutputFileTest, FullDiskNamesTheOutputAndKeepsTheOldFile) {
     WriteFile(target, "good old file");
     const std::string data(256 * 1024, 'x');
     const std::string message = ErrorOf<qor::EOutputError>([&] { WriteWhole(target, data); });
-    EXPECT_EQ(message, "Cannot write " + target + ": No space left on device");
+    EXPECT_EQ(message, "Cannot write file " + target + ": No space left on device");
     EXPECT_EQ(ReadFile(target), "good old file");
     EXPECT_EQ(Names(folder), std::vector<std::string>{"out.bin"});
 }
@@ -260,29 +259,49 @@ TEST_F(OutputFileTest, FullDiskNamesTheOutputAndKeepsTheOldFile) {
 TEST_F(OutputFileTest, MissingFolderIsAnErrorNamingTheOutput) {
     const std::string target = Path("no-such-folder/out.bin");
     EXPECT_EQ(ErrorOf<qor::EOutputError>([&] { qor::TOutputFile out(target); }),
-              "Cannot create " + target + ": No such file or directory");
+              "Cannot create file " + target + ": No such file or directory");
+}
+
+// Messages name the output as the user gave it, a Windows path say, never
+// the host path or the temporary name.
+TEST_F(OutputFileTest, MessagesUseTheGivenName) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    WriteFile(Path("in.txt"), "in");
+    EXPECT_EQ(ErrorOf<qor::EOutputRefused>([&] { WriteWhole(Path("fifo"), "x", {}, "C:\\fifo"); }),
+              "Cannot create file C:\\fifo: it is a FIFO, not a regular file");
+    EXPECT_EQ(ErrorOf<qor::EOutputRefused>([&] { WriteWhole(Path("in.txt"), "x", {Path("in.txt")}, "in.txt"); }),
+              "Cannot create file in.txt: it is one of the inputs");
+    EXPECT_EQ(ErrorOf<qor::EOutputError>([&] { WriteWhole(Path("none/x"), "x", {}, "C:\\none\\x"); }),
+              "Cannot create file C:\\none\\x: No such file or directory");
+    qor::TOutputFile out(Path("out.bin"), {}, "out.bin");
+    FileSizeLimit limit(0);
+    EXPECT_EQ(ErrorOf<qor::EOutputError>([&] { out.Write("x", 1); }), "Cannot write file out.bin: File too large");
 }
 
 TEST_F(OutputFileTest, OnlyRegularFilesAreInputs) {
     WriteFile(Path("plain.txt"), "text");
     fs::create_symlink("plain.txt", Path("link"));
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", Path("link-to-fifo"));
     fs::create_directories(Path("folder"));
-    EXPECT_EQ(ErrorOf<qor::EInputRefused>([&] { qor::RequireRegularInput(Path("plain.txt")); }), "none");
-    EXPECT_EQ(ErrorOf<qor::EInputRefused>([&] { qor::RequireRegularInput(Path("link")); }), "none");
+    // A missing file is left to the opener, which says so in its own words.
+    for (const auto& accepted : {Path("plain.txt"), Path("link"), Path("missing")})
+        EXPECT_EQ(ErrorOf<qor::EInputRefused>([&] { qor::RequireRegularInput(accepted); }), "none") << accepted;
     const struct {
         std::string path;
         std::string message;
     } refused[] = {
-        {Path("fifo"), "Cannot read " + Path("fifo") + ": it is a FIFO, not a regular file"},
-        {Path("folder"), "Cannot read " + Path("folder") + ": it is a folder, not a regular file"},
-        {"/dev/zero", "Cannot read /dev/zero: it is a device, not a regular file"},
-        {Path("missing"), "Cannot open file " + Path("missing") + ": No such file or directory"},
+        {Path("fifo"), "Cannot open file " + Path("fifo") + ": it is a FIFO, not a regular file"},
+        {Path("link-to-fifo"), "Cannot open file " + Path("link-to-fifo") + ": it is a FIFO, not a regular file"},
+        {Path("folder"), "Cannot open file " + Path("folder") + ": it is a folder, not a regular file"},
+        {"/dev/zero", "Cannot open file /dev/zero: it is a device, not a regular file"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(ErrorOf<qor::EInputRefused>([&] { qor::RequireRegularInput(c.path); }), c.message);
     }
+    EXPECT_EQ(ErrorOf<qor::EInputRefused>([&] { qor::RequireRegularInput(Path("fifo"), "C:\\fifo"); }),
+              "Cannot open file C:\\fifo: it is a FIFO, not a regular file");
 }
 
 }  // namespace
