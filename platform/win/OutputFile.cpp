@@ -10,6 +10,8 @@
 #include <random>
 #include <utility>
 
+#include "platform/win/Paths.h"
+
 namespace qor {
 
 namespace {
@@ -54,11 +56,11 @@ std::string FollowSymlinks(const std::string& hostPath, const std::string& name)
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
         std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096), '\0');
         const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
-        if (length < 0) throw EOutputRefused("Cannot create file " + name + ": " + Reason(errno));
+        if (length < 0) throw EOutputRefused(name, Reason(errno));
         link.resize(static_cast<std::size_t>(length));
         current = link.starts_with('/') ? link : FolderOf(current) + link;
     }
-    throw EOutputRefused("Cannot create file " + name + ": " + Reason(ELOOP));
+    throw EOutputRefused(name, Reason(ELOOP));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -69,17 +71,16 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // nothing for a new name.
 std::optional<mode_t> CheckTarget(const std::string& target, const std::vector<std::string>& inputs,
                                   const std::string& name) {
-    const std::string refused = "Cannot create file " + name + ": ";
     struct stat info;
     if (::stat(target.c_str(), &info) != 0) {
         if (errno == ENOENT) return std::nullopt;
-        throw EOutputRefused(refused + Reason(errno));
+        throw EOutputRefused(name, Reason(errno));
     }
-    if (!S_ISREG(info.st_mode)) throw EOutputRefused(refused + NotRegular(info.st_mode));
+    if (!S_ISREG(info.st_mode)) throw EOutputRefused(name, NotRegular(info.st_mode));
     for (const auto& input : inputs) {
         struct stat inputInfo;
         if (::stat(input.c_str(), &inputInfo) == 0 && SameFile(info, inputInfo))
-            throw EOutputRefused(refused + "it is one of the inputs");
+            throw EOutputRefused(name, "it is one of the inputs");
     }
     // Never the set-id bits: a copy written by root must not gain them.
     return info.st_mode & 0777;
@@ -121,9 +122,9 @@ TOutputFile::TOutputFile(const std::string& hostPath, const std::vector<std::str
     if (fd_ < 0) {
         const int error = errno;
         temporaryPath_.clear();
-        throw EOutputError("Cannot create file " + name_ + ": " + Reason(error));
+        throw EFCreateError(name_ + ": " + Reason(error));
     }
-    if (keptMode && ::fchmod(fd_, *keptMode) != 0) Fail("create", errno);
+    if (keptMode && ::fchmod(fd_, *keptMode) != 0) Fail("write", errno);
 }
 
 TOutputFile::~TOutputFile() {
@@ -158,10 +159,20 @@ void TOutputFile::Commit() {
     SyncFolder(FolderOf(targetPath_));
 }
 
+TOutputFile OutputFileFor(const std::string& fileName, const std::vector<std::string>& inputNames) {
+    std::vector<std::string> inputs;
+    for (const auto& name : inputNames) inputs.push_back(ToHostPath(name));
+    return TOutputFile(ToHostPath(fileName), inputs, fileName);
+}
+
 void RequireRegularInput(const std::string& hostPath, const std::string& name) {
     struct stat info;
     if (::stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         throw EInputRefused("Cannot open file " + (name.empty() ? hostPath : name) + ": " + NotRegular(info.st_mode));
+}
+
+void RequireRegularInputFile(const std::string& fileName) {
+    RequireRegularInput(ToHostPath(fileName), fileName);
 }
 
 }  // namespace qor

@@ -12,10 +12,14 @@
 namespace qor {
 
 // An output that must not be replaced: a device, FIFO, socket or folder, or a
-// file that is also one of the run's inputs.
-class EOutputRefused : public Exception { using Exception::Exception; };
-// Creating, writing, flushing or renaming the output failed; the text names
-// the output as given (never the temporary name) and the system's reason.
+// file that is also one of the run's inputs. A kind of "Cannot create file",
+// as is an output whose temporary file cannot be made (EFCreateError).
+class EOutputRefused : public EFCreateError {
+public:
+    EOutputRefused(const std::string& name, const std::string& why) : EFCreateError(name + ": " + why) {}
+};
+// Writing, flushing or renaming the output failed. Messages name the output
+// as given (never the temporary name) and the system's reason.
 class EOutputError : public EStreamError { using EStreamError::EStreamError; };
 // An input that is no regular file and so cannot be read whole and at once.
 class EInputRefused : public EStreamError { using EStreamError::EStreamError; };
@@ -28,7 +32,7 @@ public:
     // A symlink is followed and its target replaced. Refuses (EOutputRefused)
     // a device, FIFO, socket or folder, and a file that is one of the inputs
     // (same device and inode). Creates the temporary file exclusively in the
-    // target's folder.
+    // target's folder (EFCreateError with the reason when it cannot).
     explicit TOutputFile(const std::string& hostPath, const std::vector<std::string>& inputs = {},
                          const std::string& name = {});
     ~TOutputFile();  // not committed: the temporary file goes, the old output stays
@@ -37,6 +41,7 @@ public:
 
     void Write(const void* data, std::size_t size);  // all of it, or EOutputError
     int Descriptor() const { return fd_; }            // for writers that need one
+    const std::string& Name() const { return name_; }
     const std::string& TemporaryPath() const { return temporaryPath_; }
     const std::string& TargetPath() const { return targetPath_; }
     // Flushes to disk, closes and renames onto the target, each step checked.
@@ -52,9 +57,16 @@ private:
     bool committed_ = false;
 };
 
+// The output for a file as the programs name files, a Windows path or a host
+// path (ToHostPath), refused when it is one of the files inputNames names;
+// messages use the names.
+TOutputFile OutputFileFor(const std::string& fileName, const std::vector<std::string>& inputNames = {});
+
 // Refuses (EInputRefused) a path that is no regular file once symlinks are
 // followed: a FIFO would block the reader, a device never end. A path that
 // does not exist passes: opening it reports that as usual. name as above.
 void RequireRegularInput(const std::string& hostPath, const std::string& name = {});
+// The same for a file as the programs name files.
+void RequireRegularInputFile(const std::string& fileName);
 
 }  // namespace qor

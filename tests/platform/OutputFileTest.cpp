@@ -258,7 +258,7 @@ TEST_F(OutputFileTest, FullDiskNamesTheOutputAndKeepsTheOldFile) {
 
 TEST_F(OutputFileTest, MissingFolderIsAnErrorNamingTheOutput) {
     const std::string target = Path("no-such-folder/out.bin");
-    EXPECT_EQ(ErrorOf<qor::EOutputError>([&] { qor::TOutputFile out(target); }),
+    EXPECT_EQ(ErrorOf<qor::EFCreateError>([&] { qor::TOutputFile out(target); }),
               "Cannot create file " + target + ": No such file or directory");
 }
 
@@ -271,7 +271,7 @@ TEST_F(OutputFileTest, MessagesUseTheGivenName) {
               "Cannot create file C:\\fifo: it is a FIFO, not a regular file");
     EXPECT_EQ(ErrorOf<qor::EOutputRefused>([&] { WriteWhole(Path("in.txt"), "x", {Path("in.txt")}, "in.txt"); }),
               "Cannot create file in.txt: it is one of the inputs");
-    EXPECT_EQ(ErrorOf<qor::EOutputError>([&] { WriteWhole(Path("none/x"), "x", {}, "C:\\none\\x"); }),
+    EXPECT_EQ(ErrorOf<qor::EFCreateError>([&] { WriteWhole(Path("none/x"), "x", {}, "C:\\none\\x"); }),
               "Cannot create file C:\\none\\x: No such file or directory");
     qor::TOutputFile out(Path("out.bin"), {}, "out.bin");
     FileSizeLimit limit(0);
