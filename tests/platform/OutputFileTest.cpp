@@ -1,8 +1,5 @@
 #include "platform/win/OutputFile.h"
 
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Paths.h"
+#include "tests/platform/FullDisk.h"
 #include "tests/support/TempPrefix.h"
 
 namespace fs = std::filesystem;
+using qor::test::FileSizeLimit;
 using qor::test::ReadFile;
+using qor::test::SmallTmpfs;
 using qor::test::WriteFile;
 
 namespace {
@@ -48,43 +49,6 @@ void WriteWhole(const std::string& path, const std::string& bytes, const std::ve
     out.Write(bytes.data(), bytes.size());
     out.Commit();
 }
-
-// Writes beyond `bytes` fail with EFBIG while it lives, as on a disk that is
-// full: the process's file size limit, with SIGXFSZ ignored.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, saved_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    sighandler_t oldHandler_{};
-};
-
-// A tmpfs of a few pages, mounted while it lives; needs root.
-class SmallTmpfs {
-public:
-    explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
-        fs::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallTmpfs() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
 
 class OutputFileTest : public testing::Test {
 protected:
@@ -276,6 +240,25 @@ TEST_F(OutputFileTest, MessagesUseTheGivenName) {
     qor::TOutputFile out(Path("out.bin"), {}, "out.bin");
     FileSizeLimit limit(0);
     EXPECT_EQ(ErrorOf<qor::EOutputError>([&] { out.Write("x", 1); }), "Cannot write file out.bin: File too large");
+}
+
+// The programs' own file names: Windows paths into the prefix, host paths as
+// they are; the messages keep the names.
+TEST_F(OutputFileTest, ProgramsNameFilesByWindowsPath) {
+    qor::EnsurePrefix();
+    WriteFile(prefix.Host("in.txt"), "input");
+    {
+        qor::TOutputFile out = qor::OutputFileFor("C:\\out.bin", {"C:\\in.txt", Path("other")});
+        out.Write("out", 3);
+        out.Commit();
+    }
+    EXPECT_EQ(ReadFile(prefix.Host("out.bin")), "out");
+    EXPECT_EQ(ErrorOf<qor::EOutputRefused>([] { qor::OutputFileFor("c:\\IN.TXT", {"C:\\in.txt"}); }),
+              "Cannot create file c:\\IN.TXT: it is one of the inputs");
+    EXPECT_EQ(ReadFile(prefix.Host("in.txt")), "input");
+    ASSERT_EQ(::mkfifo(prefix.Host("fifo").c_str(), 0644), 0);
+    EXPECT_EQ(ErrorOf<qor::EInputRefused>([] { qor::RequireRegularInputFile("C:\\fifo"); }),
+              "Cannot open file C:\\fifo: it is a FIFO, not a regular file");
 }
 
 TEST_F(OutputFileTest, OnlyRegularFilesAreInputs) {
