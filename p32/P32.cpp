@@ -35,6 +35,11 @@ TP32Header CheckedHeader(std::string_view head, std::int64_t fileSize, const std
     const TP32Header h{GetLE32(bytes), GetLE32(bytes + 4)};
     if (h.Width < 0 || h.Height < 0) throw EP32Error(notP32 + "its size " + SizeText(h) + " is negative");
     const std::int64_t available = fileSize - kP32HeaderSize;
+    // Bytes after the pixels are let be, but not after a picture without
+    // pixels: that is the header of some other file (a BMP under 64 KiB).
+    if (h.DataSize() == 0 && available > 0)
+        throw EP32Error(notP32 + "a picture of " + SizeText(h) + " pixels is its 8-byte header alone, the file holds " +
+                        std::to_string(available) + " more bytes");
     if (std::uint64_t(available) < h.DataSize())
         throw EP32Error(notP32 + "a picture of " + SizeText(h) + " pixels needs " + std::to_string(h.DataSize()) +
                         " bytes of pixels, the file holds " + std::to_string(available));
@@ -100,6 +105,7 @@ void ReadPair(const TP32Header& h, const TReadRecords& read, const std::string& 
 }  // namespace
 
 void ReadP32(const std::string& fileName, TBitmap& colour, TBitmap& alpha) {
+    RequireRegularInputFile(fileName);
     TFileStream in(fileName, fmOpenRead);
     char head[kP32HeaderSize];
     const std::size_t got = in.Read(head, sizeof head);
@@ -118,16 +124,21 @@ void DecodeP32(std::string_view bytes, TBitmap& colour, TBitmap& alpha, const st
 }
 
 void WriteP32(const std::string& fileName, const TBitmap& colour, const TBitmap& alpha) {
+    TOutputFile out = OutputFileFor(fileName);
+    WriteP32(out, colour, alpha);
+    out.Commit();
+}
+
+void WriteP32(TOutputFile& out, const TBitmap& colour, const TBitmap& alpha) {
     const int width = colour.Width(), height = colour.Height();
-    if (alpha.Width() < width || alpha.Height() < height)
+    if (!colour.Empty() && (alpha.Width() < width || alpha.Height() < height))
         throw EP32Error("The alpha picture (" + std::to_string(alpha.Width()) + " x " + std::to_string(alpha.Height()) +
                         ") is smaller than the image picture (" + std::to_string(width) + " x " +
-                        std::to_string(height) + "); nothing was written to " + fileName);
-    TFileStream out(fileName, fmCreate);
+                        std::to_string(height) + "); nothing was written to " + out.Name());
     unsigned char header[kP32HeaderSize];
     PutLE32(header, width);
     PutLE32(header + 4, height);
-    out.WriteBuffer(header, sizeof header);
+    out.Write(header, sizeof header);
     if (colour.Empty()) return;
     const int chunkRows = RowsPerChunk(width);
     const std::size_t rowBytes = std::size_t(kP32RecordSize) * width;
@@ -136,7 +147,7 @@ void WriteP32(const std::string& fileName, const TBitmap& colour, const TBitmap&
         const int rows = std::min(chunkRows, height - top);
         for (int j = 0; j < rows; ++j)
             EncodeRow(Row(colour, top + j), Row(alpha, top + j), width, chunk.data() + rowBytes * std::size_t(j));
-        out.WriteBuffer(chunk.data(), rowBytes * std::size_t(rows));
+        out.Write(chunk.data(), rowBytes * std::size_t(rows));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/win/Exceptions.h"
+#include "platform/win/OutputFile.h"
 
 namespace qor {
 
@@ -34,17 +35,22 @@ struct TP32Header {
 };
 
 // Reads the pair from a file (Windows or host path). A file that cannot be
-// opened raises EFOpenError; a header with a negative size, a file shorter
-// than its header promises, or a picture too large to hold raise EP32Error.
-// On any failure colour and alpha keep what they held.
+// opened raises EFOpenError, one that is no regular file EInputRefused; a
+// header with a negative size, a file shorter than its header promises, an
+// empty picture followed by more bytes (no P32 file: a small BMP reads as
+// one), or a picture too large to hold raise EP32Error. On any failure
+// colour and alpha keep what they held.
 void ReadP32(const std::string& fileName, TBitmap& colour, TBitmap& alpha);
 // The same from bytes in memory; name only goes into the messages.
 void DecodeP32(std::string_view bytes, TBitmap& colour, TBitmap& alpha, const std::string& name = "data");
 
-// Writes the pair, sized by the colour picture, creating or truncating the
-// file. An alpha picture smaller than the colour picture raises EP32Error
-// before the file is touched; a file that cannot be created raises
-// EFCreateError.
+// Writes the pair, sized by the colour picture (also one 0 pixels wide or
+// high), replacing the file whole or not at all. An alpha picture smaller
+// than a colour picture with pixels raises EP32Error before the file is
+// touched; an output that cannot be created or is refused raises
+// EFCreateError, a failed write EOutputError.
 void WriteP32(const std::string& fileName, const TBitmap& colour, const TBitmap& alpha);
+// The same into an output the caller commits.
+void WriteP32(TOutputFile& out, const TBitmap& colour, const TBitmap& alpha);
 
 }  // namespace qor

@@ -1,10 +1,6 @@
 #include "p32tool/CommandLine.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -15,7 +11,7 @@
 #include "p32tool/Pictures.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/win/Exceptions.h"
-#include "platform/win/Paths.h"
+#include "platform/win/OutputFile.h"
 
 #ifndef QOR_VERSION
 #define QOR_VERSION "unknown"
@@ -88,51 +84,21 @@ TColor ParseColour(const std::string& text) {
     return RGB(int(v >> 16), int((v >> 8) & 0xff), int(v & 0xff));
 }
 
-// A file being written: a temporary beside the final name, moved over it
-// by Commit, removed if the work fails before.
-class TOutputFile {
-public:
-    explicit TOutputFile(const std::string& fileName) : fileName_(fileName), final_(ToHostPath(fileName)) {
-        std::string pattern = final_ + ".XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) throw EFCreateError(fileName);
-        // mkstemp makes the file private; the output gets what a new file gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-        temp_ = pattern;
-    }
-    ~TOutputFile() {
-        if (!temp_.empty()) std::remove(temp_.c_str());
-    }
-    TOutputFile(const TOutputFile&) = delete;
-    TOutputFile& operator=(const TOutputFile&) = delete;
-
-    const std::string& Path() const { return temp_; }
-    void Commit() {
-        if (std::rename(temp_.c_str(), final_.c_str()) != 0) throw EFCreateError(fileName_);
-        temp_.clear();
-    }
-
-private:
-    std::string fileName_, final_, temp_;
-};
-
 void Merge(const TArguments& a) {
     const TBitmap colour = LoadPicture24(a.Operands[0]);
     const TBitmap alpha = LoadPicture24(a.Operands[1]);
-    TOutputFile out(*a.Output);
-    WriteP32(out.Path(), colour, alpha);
+    TOutputFile out = OutputFileFor(*a.Output, a.Operands);
+    WriteP32(out, colour, alpha);
     out.Commit();
 }
 
 void SplitP32(const TArguments& a) {
     TBitmap colour, alpha;
     ReadP32(a.Operands[0], colour, alpha);
-    TOutputFile colourOut(a.Operands[1]), alphaOut(a.Operands[2]);
-    colour.SaveToFile(colourOut.Path());
-    alpha.SaveToFile(alphaOut.Path());
+    TOutputFile colourOut = OutputFileFor(a.Operands[1], {a.Operands[0]});
+    TOutputFile alphaOut = OutputFileFor(a.Operands[2], {a.Operands[0]});
+    colour.SaveToFile(colourOut);
+    alpha.SaveToFile(alphaOut);
     colourOut.Commit();
     alphaOut.Commit();
 }
@@ -146,15 +112,15 @@ void Composite(const TArguments& a) {
     result.Canvas().Brush.Style = bsSolid;
     result.Canvas().FillRect({0, 0, result.Width(), result.Height()});
     CompositeP32(result, {0, 0}, colour, alpha);
-    TOutputFile out(*a.Output);
-    result.SaveToFile(out.Path());
+    TOutputFile out = OutputFileFor(*a.Output, a.Operands);
+    result.SaveToFile(out);
     out.Commit();
 }
 
 void HexToBmp(const TArguments& a) {
     const TBitmap picture = ReadHexText(a.Operands[0]);
-    TOutputFile out(*a.Output);
-    picture.SaveToFile(out.Path());
+    TOutputFile out = OutputFileFor(*a.Output, a.Operands);
+    picture.SaveToFile(out);
     out.Commit();
 }
 

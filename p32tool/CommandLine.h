@@ -6,7 +6,8 @@
 //   p32tool --hex2bmp IN.txt -o OUT.bmp
 //   p32tool --help | --version
 // Outputs appear whole or not at all: each is written beside its final
-// name and moved there only when everything succeeded.
+// name and moved there only when everything succeeded; one that is also an
+// input of the command is refused.
 
 #include <ostream>
 #include <string>

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win/OutputFile.h"
 #include "platform/win/Paths.h"
 
 namespace qor {
@@ -41,17 +42,12 @@ public:
         value = int(negative ? -v : v);
         return pos_ > start;
     }
-    // "%2x": white space, then one or two hexadecimal digits.
-    bool Hex2(int& value) {
+    // The run of characters up to the next white space.
+    std::string_view Word() {
         SkipSpace();
-        value = 0;
-        int digits = 0;
-        while (digits < 2 && pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
-            const char c = char(std::tolower(static_cast<unsigned char>(text_[pos_++])));
-            value = value * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
-            ++digits;
-        }
-        return digits > 0;
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+        return text_.substr(start, pos_ - start);
     }
     bool AtEnd() const { return pos_ >= text_.size(); }
 
@@ -76,25 +72,34 @@ TBitmap ParseHexText(std::string_view text, const std::string& name) {
     if (std::int64_t(width) * height > std::int64_t(text.size()))
         throw EHexTextError(name + ": holds fewer than the " + values + " its header promises");
     if (width == 0 || height == 0) return TBitmap();  // nothing to read: no rows to walk
-    in.SkipSpace();
     TBitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = picture.ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            int v = 0;
-            if (!in.Hex2(v)) {
-                if (in.AtEnd()) throw EHexTextError(name + ": holds fewer than the " + values + " its header promises");
-                throw EHexTextError(name + ": value " + std::to_string(x + 1) + " of row " +
-                                    std::to_string(y + 1) + " is not a hexadecimal number");
-            }
-            row[x] = 0xff000000u | std::uint32_t(v) * 0x010101u;
+    const std::int64_t count = std::int64_t(width) * height;
+    // Value number `index` (from 0) as the messages count: per row, from 1.
+    const auto where = [&](std::int64_t index) {
+        return "value " + std::to_string(index % width + 1) + " of row " + std::to_string(index / width + 1);
+    };
+    std::int64_t index = 0;
+    while (index < count) {
+        // "%2x" reads two digits at most: a word such as "00ff7f" holds
+        // several values, each pair one of them.
+        const std::string_view word = in.Word();
+        if (word.empty()) throw EHexTextError(name + ": holds fewer than the " + values + " its header promises");
+        const std::size_t bad = word.find_first_not_of("0123456789abcdefABCDEF");
+        if (bad != std::string_view::npos)
+            throw EHexTextError(name + ": " + where(index + std::int64_t(bad / 2)) + " is not a hexadecimal number");
+        // An odd count of digits beyond two is one value above ff, not pairs.
+        if (word.size() > 2 && word.size() % 2 == 1)
+            throw EHexTextError(name + ": " + where(index) + ", " + std::string(word) + ", is above ff");
+        for (std::size_t at = 0; at < word.size() && index < count; at += 2, ++index) {
+            const auto v = std::uint32_t(std::stoul(std::string(word.substr(at, 2)), nullptr, 16));
+            picture.ScanLine(int(index / width))[index % width] = 0xff000000u | v * 0x010101u;
         }
-        in.SkipSpace();
     }
     return picture;
 }
 
 TBitmap ReadHexText(const std::string& fileName) {
+    RequireRegularInputFile(fileName);
     std::ifstream file(ToHostPath(fileName), std::ios::binary);
     if (!file) throw EFOpenError(fileName);
     std::ostringstream text;

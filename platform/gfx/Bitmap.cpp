@@ -8,6 +8,7 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/win/Exceptions.h"
+#include "platform/win/OutputFile.h"
 #include "platform/win/Paths.h"
 
 namespace qor {
@@ -38,8 +39,8 @@ void PutLE(std::string& out, std::uint32_t value, int bytes) {
 }
 
 // BITMAPFILEHEADER + BITMAPINFOHEADER, bottom-up rows padded to 4 bytes.
-std::string EncodeBmp(const QImage& image, int bitsPerPixel) {
-    const int width = image.width(), height = image.height();
+// The size is given apart: an image without pixels may still have rows.
+std::string EncodeBmp(const QImage& image, int width, int height, int bitsPerPixel) {
     const int bytesPerPixel = bitsPerPixel / 8;
     const int stride = (width * bytesPerPixel + 3) & ~3;
     constexpr int kHeaderSize = 14 + 40;
@@ -88,6 +89,8 @@ TBitmap::TBitmap(const TBitmap& other)
     : Transparent(other.Transparent),
       TransparentMode(other.TransparentMode),
       image_(other.image_),
+      width_(other.width_),
+      height_(other.height_),
       pixelFormat_(other.pixelFormat_),
       transparentColor_(other.transparentColor_),
       canvas_(std::make_unique<TCanvas>(&image_)) {}
@@ -97,6 +100,8 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     Transparent = other.Transparent;
     TransparentMode = other.TransparentMode;
     image_ = other.image_;
+    width_ = other.width_;
+    height_ = other.height_;
     pixelFormat_ = other.pixelFormat_;
     transparentColor_ = other.transparentColor_;
     canvas_->Attach(&image_);
@@ -114,6 +119,11 @@ void TBitmap::SetSize(int width, int height) {
         painter.drawImage(0, 0, image_);
     }
     image_ = resized;
+    // A size without pixels is kept as asked; one whose pixels could not be
+    // had is as empty as before.
+    const bool noPixels = width <= 0 || height <= 0;
+    width_ = noPixels ? std::max(0, width) : image_.width();
+    height_ = noPixels ? std::max(0, height) : image_.height();
     canvas_->Attach(&image_);
 }
 
@@ -145,6 +155,8 @@ bool TBitmap::SamePixels(const TBitmap& other) const {
 void TBitmap::SetImage(const QImage& image) {
     pixelFormat_ = image.hasAlphaChannel() ? pf32bit : pf24bit;
     image_ = image.convertToFormat(FormatOf(pixelFormat_));
+    width_ = image_.width();
+    height_ = image_.height();
     canvas_->Attach(&image_);
 }
 
@@ -166,10 +178,14 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
 }
 
 void TBitmap::SaveToFile(const std::string& fileName) const {
-    std::ofstream out(ToHostPath(fileName), std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError(fileName);
-    const std::string bytes = EncodeBmp(image_, pixelFormat_ == pf32bit ? 32 : 24);
-    if (!out.write(bytes.data(), std::streamsize(bytes.size()))) throw EWriteError();
+    TOutputFile out = OutputFileFor(fileName);
+    SaveToFile(out);
+    out.Commit();
+}
+
+void TBitmap::SaveToFile(TOutputFile& out) const {
+    const std::string bytes = EncodeBmp(image_, Width(), Height(), pixelFormat_ == pf32bit ? 32 : 24);
+    out.Write(bytes.data(), bytes.size());
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 namespace qor {
 
 class TCanvas;
+class TOutputFile;
 
 enum TPixelFormat { pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };
@@ -25,8 +26,10 @@ public:
     TBitmap& operator=(const TBitmap& other);
     ~TBitmap();
 
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
+    // A picture may be 0 pixels wide and some rows high, or the other way
+    // round: it has no pixels, yet its size is written as it is.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     bool Empty() const { return Width() == 0 || Height() == 0; }
     // New pixels are white; those that stay keep their colour.
     void SetSize(int width, int height);
@@ -56,8 +59,11 @@ public:
     // other formats by extension. Missing file: EFOpenError; bad contents or an
     // unknown extension: EInvalidGraphic.
     void LoadFromFile(const std::string& fileName);
-    // Writes a BMP file: 24-bit, or 32-bit for a pf32bit bitmap.
+    // Writes a BMP file: 24-bit, or 32-bit for a pf32bit bitmap. The file is
+    // replaced whole or not at all (see TOutputFile for what is refused).
     void SaveToFile(const std::string& fileName) const;
+    // The same into an output the caller commits.
+    void SaveToFile(TOutputFile& out) const;
 
     // For the platform layer: the buffer itself.
     QImage& Image() { return image_; }
@@ -66,6 +72,8 @@ public:
 
 private:
     QImage image_;
+    int width_ = 0;
+    int height_ = 0;
     TPixelFormat pixelFormat_ = pf24bit;
     TColor transparentColor_ = clDefault;
     std::unique_ptr<TCanvas> canvas_;

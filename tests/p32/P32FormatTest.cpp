@@ -13,6 +13,7 @@
 #include "p32/P32.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/win/Paths.h"
+#include "tests/platform/FullDisk.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/TempPrefix.h"
 
@@ -93,6 +94,68 @@ TEST_F(P32FormatTest, EmptyPicturesAreEightByteFiles) {
         EXPECT_TRUE(p.colour.Empty()) << w << " x " << h;
         EXPECT_TRUE(p.alpha.Empty()) << w << " x " << h;
     }
+}
+
+// W and H go into the header as the picture has them, also when one is 0;
+// such a file still reads as empty pictures.
+TEST_F(P32FormatTest, APictureWithoutPixelsKeepsItsSize) {
+    for (const auto& [w, h] : {std::pair{0, 3}, {3, 0}, {0, 0}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const TBitmap colour(w, h);
+        ASSERT_EQ(colour.Width(), w);
+        ASSERT_EQ(colour.Height(), h);
+        WriteP32(Path("size.p32"), colour, TBitmap());
+        EXPECT_EQ(ReadFile(Path("size.p32")), Header(w, h));
+        Pair p = Sample(4, 4);
+        ReadP32(Path("size.p32"), p.colour, p.alpha);
+        EXPECT_TRUE(p.colour.Empty());
+        EXPECT_TRUE(p.alpha.Empty());
+    }
+    EXPECT_EQ(ReadFile(Path("size.p32")).size(), 8u);
+}
+
+// P32 files have no signature: what marks another file is a header whose
+// pixels the file cannot hold, or, for a picture without pixels, bytes after
+// the header. A BMP under 64 KiB reads as a picture "BM.." wide and 0 high.
+TEST_F(P32FormatTest, OtherFilesAreNoP32Pictures) {
+    Filled(2, 2, clRed).SaveToFile(Path("small.bmp"));
+    const std::string cases[] = {
+        ReadFile(Path("small.bmp")),
+        Header(0, 0) + "x",
+        Header(0, 3) + std::string(12, '\0'),
+        std::string(20, '\0'),
+        "plain text, no picture",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        WriteFile(Path("other.p32"), bytes);
+        Pair p = Sample(3, 3);
+        const Pair before = p;
+        try {
+            ReadP32(Path("other.p32"), p.colour, p.alpha);
+            ADD_FAILURE() << "read without error";
+        } catch (const EP32Error& e) {
+            EXPECT_NE(std::string(e.what()).find(Path("other.p32") + " is not a P32 picture"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(DecodeP32(bytes, p.colour, p.alpha), EP32Error);
+        EXPECT_TRUE(p.colour.SamePixels(before.colour));
+    }
+}
+
+TEST_F(P32FormatTest, AFailedWriteKeepsTheOldFile) {
+    WriteFile(Path("keep.p32"), "old contents");
+    const Pair p = Sample(8, 8);
+    try {
+        test::FileSizeLimit limit(64);
+        WriteP32(Path("keep.p32"), p.colour, p.alpha);
+        ADD_FAILURE() << "written beyond the limit";
+    } catch (const EOutputError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write file " + Path("keep.p32") + ": File too large");
+    }
+    EXPECT_EQ(ReadFile(Path("keep.p32")), "old contents");
+    for (const auto& entry : std::filesystem::directory_iterator(prefix.Host("")))
+        EXPECT_EQ(entry.path().filename().string().find(".keep.p32"), std::string::npos) << "left behind";
 }
 
 TEST_F(P32FormatTest, RoundTripKeepsColourUnderFullTransparency) {

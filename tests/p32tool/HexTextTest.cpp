@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "p32tool/HexText.h"
+#include "platform/win/OutputFile.h"
 #include "platform/win/Paths.h"
 #include "tests/support/TempPrefix.h"
 
@@ -66,6 +69,10 @@ TEST(HexText, RefusesTextsThatAreNoPicture) {
         "2 x 2\n00 7f\n10 zz",  // a value that does not parse
         "2 x 1\n-1 00",         // nor is a sign a hex digit
         "100000 x 100000\n00",  // far more values than characters: refused before any picture is made
+        "2 x 1\n1ff 00",        // a value above ff, not "1f" and "f"
+        "1 x 1\n100",           // the same alone
+        "2 x 2\n00ff7 00",      // an odd run of digits holds a value above ff too
+        "2 x 1\n0g 00",         // a word that is no number
     };
     for (const char* text : texts) EXPECT_THROW(ParseHexText(text), EHexTextError) << text;
 }
@@ -82,6 +89,11 @@ TEST(HexText, MessagesSayWhatIsWrong) {
     EXPECT_EQ(message("2 x 2\n00 7f\n10"), "in.txt: holds fewer than the 4 values its header promises");
     EXPECT_EQ(message("2 x 2\n00 7f\n10 zz"), "in.txt: value 2 of row 2 is not a hexadecimal number");
     EXPECT_EQ(message("2 by 2"), "in.txt: the first line is not a size such as \"3 x 2\"");
+    // The value as the text shows it: counted from its word, not from where
+    // the digits ran out.
+    EXPECT_EQ(message("3 x 1\n00 1g 02"), "in.txt: value 2 of row 1 is not a hexadecimal number");
+    EXPECT_EQ(message("2 x 2\n00ff7fzz"), "in.txt: value 2 of row 2 is not a hexadecimal number");
+    EXPECT_EQ(message("2 x 2\n00 7f\n1ff 00"), "in.txt: value 1 of row 2, 1ff, is above ff");
 }
 
 TEST(HexText, ReadsFilesAndReportsOnesThatCannotBeOpened) {
@@ -90,6 +102,8 @@ TEST(HexText, ReadsFilesAndReportsOnesThatCannotBeOpened) {
     test::WriteFile(prefix.Host("grey.txt"), "2 x 1\nFF00\n");
     EXPECT_EQ(Greys(ReadHexText("C:\\grey.txt")), (Rows{{255, 0}}));
     EXPECT_THROW(ReadHexText("C:\\none.txt"), EFOpenError);
+    ASSERT_EQ(::mkfifo(prefix.Host("fifo.txt").c_str(), 0644), 0);
+    EXPECT_THROW(ReadHexText("C:\\fifo.txt"), EInputRefused);
 }
 
 }  // namespace

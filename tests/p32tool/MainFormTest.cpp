@@ -25,6 +25,7 @@
 #include "p32tool/main.h"
 #include "platform/ui/Application.h"
 #include "platform/win/Paths.h"
+#include "tests/platform/FullDisk.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/TempPrefix.h"
 
@@ -234,10 +235,31 @@ TEST_F(MainFormTest, FailuresEndInTheErrorBoxAndThePicturesStay) {
     EXPECT_EQ(errors[0], "Bitmap image is not valid.");
     EXPECT_EQ(errors[1], "Cannot open file C:\\missing.p32.");
     EXPECT_NE(errors[2].find("not a P32 picture"), std::string::npos);
-    EXPECT_EQ(errors[3], "Cannot create file C:\\no folder\\x.p32.");
+    EXPECT_EQ(errors[3], "Cannot create file C:\\no folder\\x.p32: No such file or directory.");
     EXPECT_EQ(dialogs->Asked().back().Caption, "QOR P32");
     EXPECT_TRUE(form->Pictures().Image.SamePixels(SampleImage()));
     EXPECT_TRUE(form->Pictures().Alpha.SamePixels(SampleAlpha()));
+}
+
+// A write that fails (the file size limit standing in for a full disk) ends
+// in the error box with the file's name and the reason; the old file stays.
+TEST_F(MainFormTest, AFailedWriteEndsInTheErrorBoxAndKeepsTheOldFile) {
+    Open();
+    test::WriteFile(prefix.Host("old.p32"), "old picture");
+    test::WriteFile(prefix.Host("in.txt"), "2 x 1\nFF00\n");
+    test::WriteFile(prefix.Host("old.bmp"), "old bitmap");
+    dialogs->AnswerPath("C:\\old.p32");
+    dialogs->AnswerPath("C:\\in.txt");
+    dialogs->AnswerPath("C:\\old.bmp");
+    {
+        test::FileSizeLimit limit(16);
+        Choose("Записать...");
+        Choose("Hex->b/w");
+    }
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"Cannot write file C:\\old.p32: File too large.",
+                                                  "Cannot write file C:\\old.bmp: File too large."}));
+    EXPECT_EQ(test::ReadFile(prefix.Host("old.p32")), "old picture");
+    EXPECT_EQ(test::ReadFile(prefix.Host("old.bmp")), "old bitmap");
 }
 
 TEST_F(MainFormTest, AnAlphaSmallerThanTheImageIsRefusedWithAMessage) {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "p32tool/Pictures.h"
 #include "platform/win/Exceptions.h"
+#include "platform/win/OutputFile.h"
 #include "platform/win/Paths.h"
 #include "tests/support/TempPrefix.h"
 
@@ -112,6 +115,9 @@ TEST_F(PicturesTest, BmpsOfEveryDepthLoadAt24Bits) {
 }
 
 TEST_F(PicturesTest, BmpsOfWidthOrHeightZeroAreEmptyPictures) {
+    const TBitmap threeRows = LoadPicture24(Write("0x3.bmp", MakeBmp(Grid{{}, {}, {}}, 24, false)));
+    EXPECT_EQ(threeRows.Width(), 0);  // no pixels, yet its height as the file gives it
+    EXPECT_EQ(threeRows.Height(), 3);
     EXPECT_TRUE(LoadPicture24(Write("w0.bmp", MakeBmp(Grid{{}, {}, {}}, 24, false))).Empty());  // 0 × 3
     EXPECT_TRUE(LoadPicture24(Write("h0.bmp", MakeBmp(Grid{}, 24, false))).Empty());            // 0 × 0
     std::string wideNoRows = MakeBmp(Grid{{clRed, clRed}}, 8, false);
@@ -129,6 +135,35 @@ TEST_F(PicturesTest, PngLoadsByExtension) {
     png.setPixel(1, 0, 0xff00ff00u);
     ASSERT_TRUE(png.save(QString::fromStdString(prefix.Host("p.png"))));
     EXPECT_EQ(Colours(LoadPicture24("C:\\p.png")), (Grid{{clRed, clLime}}));
+}
+
+// Pixels missing at the end, or an offset beyond the file, would load as
+// whatever memory held: every cut of a BMP of each depth is refused.
+TEST_F(PicturesTest, RefusesBmpsCutShort) {
+    const Grid picture = {{clRed, clLime, clBlue, clWhite, clBlack}, {clBlack, clWhite, clRed, clRed, clRed}};
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        const std::string whole = MakeBmp(picture, bits, false);
+        std::string offsetPastTheEnd = whole;
+        offsetPastTheEnd[10] = char(whole.size());  // the pixels start where the file ends
+        offsetPastTheEnd[11] = char(whole.size() >> 8);
+        std::vector<std::string> cut = {offsetPastTheEnd};
+        for (std::size_t n = 14 + 40; n < whole.size(); ++n) cut.push_back(whole.substr(0, n));
+        for (const std::string& bytes : cut) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(bytes.size()) + " bytes");
+            try {
+                LoadPicture24(Write("cut.bmp", bytes));
+                ADD_FAILURE() << "loaded";
+            } catch (const EInvalidGraphic& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("C:\\cut.bmp: file cut short", 0), 0u) << e.what();
+            }
+        }
+        EXPECT_NO_THROW(LoadPicture24(Write("whole.bmp", whole)));  // the uncut file loads
+    }
+}
+
+TEST_F(PicturesTest, AFifoIsRefusedRatherThanWaitedOn) {
+    ASSERT_EQ(::mkfifo(prefix.Host("fifo.bmp").c_str(), 0644), 0);
+    EXPECT_THROW(LoadPicture24("C:\\fifo.bmp"), EInputRefused);
 }
 
 TEST_F(PicturesTest, RefusesWhatIsNoPicture) {
