@@ -6,6 +6,7 @@
 
 #include "matrixcipher/Random.h"
 #include "platform/win/FileStream.h"
+#include "platform/win/OutputFile.h"
 
 namespace qor {
 
@@ -71,11 +72,13 @@ void EncipherTextFile(const std::string& matrixFile, const std::string& cipherFi
         pairs += static_cast<char>(pair.Bits() & 0xFF);
         pairs += static_cast<char>(pair.Bits() >> 8);
     }
-    TFileStream file(cipherFile, fmCreate);
-    file.WriteBuffer(pairs.data(), pairs.size());
+    TOutputFile file = OutputFileFor(cipherFile, {matrixFile});
+    file.Write(pairs.data(), pairs.size());
+    file.Commit();
 }
 
 std::string DecipherTextFile(const Matrix& matrix, const std::string& cipherFile) {
+    RequireRegularInputFile(cipherFile);
     TFileStream file(cipherFile, fmOpenRead);
     std::string text;
     std::array<std::uint8_t, kReadChunk> chunk;

@@ -34,11 +34,13 @@ BitSet8 DecipherPair(const Matrix& matrix, BitSet16 pair);
 
 // Loads the matrix file and, unless it holds every ordering once, refuses
 // (ECipherError) before anything is written: a pair enciphered with another
-// matrix may be impossible to turn back. Then creates the cipher-text file
-// and writes one pair per byte of text.
+// matrix may be impossible to turn back. Then writes one pair per byte of
+// text into the cipher-text file, replaced whole or not at all; a cipher-text
+// file that is the matrix file itself is refused.
 void EncipherTextFile(const std::string& matrixFile, const std::string& cipherFile, std::string_view text);
 
-// The bytes deciphered from a cipher-text file. An odd last byte is
+// The bytes deciphered from a cipher-text file (a regular file: a FIFO is
+// refused rather than waited on). An odd last byte is
 // deciphered with the second byte of the pair before it (0 for a one-byte
 // file). A pair naming a row beyond 23 comes only from a damaged or foreign
 // file: ECipherError naming the file, and nothing is given out.

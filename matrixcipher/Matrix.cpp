@@ -5,6 +5,7 @@
 #include "matrixcipher/BitSet.h"
 #include "matrixcipher/Random.h"
 #include "platform/win/FileStream.h"
+#include "platform/win/OutputFile.h"
 
 namespace qor {
 
@@ -70,6 +71,7 @@ std::uint8_t RowByte(const Matrix& matrix, int row) {
 }
 
 Matrix LoadMatrix(const std::string& fileName) {
+    RequireRegularInputFile(fileName);
     TFileStream file(fileName, fmOpenRead);
     std::array<std::uint8_t, kMatrixRows> bytes{};
     const std::size_t read = file.Read(bytes.data(), bytes.size());
@@ -85,8 +87,9 @@ Matrix LoadMatrix(const std::string& fileName) {
 void SaveMatrix(const std::string& fileName, const Matrix& matrix) {
     std::array<std::uint8_t, kMatrixRows> bytes{};
     for (int r = 0; r < kMatrixRows; ++r) bytes[r] = RowByte(matrix, r);
-    TFileStream file(fileName, fmCreate);
-    file.WriteBuffer(bytes.data(), bytes.size());
+    TOutputFile file = OutputFileFor(fileName);
+    file.Write(bytes.data(), bytes.size());
+    file.Commit();
 }
 
 Matrix MakeRandomMatrix(std::time_t seconds) {

@@ -37,9 +37,10 @@ std::uint8_t RowByte(const Matrix& matrix, int row);
 extern const Matrix StandardMatrix;
 
 // Reads 24 bytes. A short file is not an error: each missing row repeats the
-// last byte read (0 when none was); bytes after the 24th are not read.
+// last byte read (0 when none was); bytes after the 24th are not read. What
+// is no regular file (a FIFO, a device) is refused (EInputRefused).
 Matrix LoadMatrix(const std::string& fileName);
-// Creates the file (an existing one is truncated) and writes the 24 bytes.
+// Writes the 24 bytes, replacing the file whole or not at all (TOutputFile).
 void SaveMatrix(const std::string& fileName, const Matrix& matrix);
 // The rows of StandardMatrix in a random order drawn from the given second.
 Matrix MakeRandomMatrix(std::time_t seconds = std::time(nullptr));

@@ -238,7 +238,7 @@ TEST_F(CipherFileTest, FileErrorsLeaveTheCipherFileAlone) {
         EncipherTextFile("very2.qfm", "folder.enc", "Edit2");
         FAIL() << "no error";
     } catch (const EFCreateError& error) {
-        EXPECT_STREQ(error.what(), "Cannot create file folder.enc");
+        EXPECT_STREQ(error.what(), "Cannot create file folder.enc: it is a folder, not a regular file");
     }
     try {
         DecipherTextFile(StandardMatrix, "missing.enc");

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "matrixcipher/Cipher.h"
 #include "matrixcipher/CommandLine.h"
 #include "tests/matrixcipher/CipherFixture.h"
+#include "tests/platform/FullDisk.h"
 
 namespace qor::matrixcipher {
 namespace {
@@ -58,7 +62,7 @@ TEST_F(CommandLineTest, FileErrorsGoToStderrWithTheLibraryTexts) {
     std::filesystem::create_directory("folder");
     const Outcome create = Run({"--write-standard", "folder"});
     EXPECT_EQ(create.status, 1);
-    EXPECT_EQ(create.err, "matrixcipher: Cannot create file folder\n");
+    EXPECT_EQ(create.err, "matrixcipher: Cannot create file folder: it is a folder, not a regular file\n");
 
     ASSERT_EQ(Run({"--write-standard", "very2.qfm"}).status, 0);
     const Outcome noCipher = Run({"--decipher", "very2.qfm", "none.enc"});
@@ -104,6 +108,80 @@ TEST_F(CommandLineTest, HelpVersionAndBadUsage) {
     }
     EXPECT_FALSE(Exists("out.enc"));
     EXPECT_FALSE(Exists("a"));
+}
+
+// Enciphering into the matrix file would destroy the key: the same file by
+// device and inode, whatever the names, is refused.
+TEST_F(CommandLineTest, EncipheringNeverWritesOverItsMatrix) {
+    ASSERT_EQ(Run({"--random", "key.qfm"}).status, 0);
+    const std::string key = Read("key.qfm");
+    ASSERT_EQ(::link("key.qfm", "hard.qfm"), 0);
+    std::filesystem::create_symlink("key.qfm", "soft.qfm");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"key.qfm", "key.qfm"}, {"key.qfm", "hard.qfm"}, {"soft.qfm", "key.qfm"}, {"key.qfm", "soft.qfm"}};
+    for (const auto& [matrix, output] : cases) {
+        SCOPED_TRACE(matrix + " -> " + output);
+        const Outcome outcome = Run({"--encipher", matrix, output, "TEXT"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "matrixcipher: Cannot create file " + output + ": it is one of the inputs\n");
+        EXPECT_EQ(Read("key.qfm"), key);
+    }
+}
+
+TEST_F(CommandLineTest, OutputsFollowSymlinksAndRefuseFifos) {
+    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+    std::filesystem::create_directory("real");
+    std::filesystem::create_symlink("real/key.qfm", "link.qfm");
+    ASSERT_EQ(Run({"--write-standard", "link.qfm"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("link.qfm"));
+    EXPECT_EQ(Read("real/key.qfm"), test::MatrixBytes(StandardMatrix));
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--write-standard", "fifo"}, {"--random", "fifo"}, {"--encipher", "link.qfm", "fifo", "T"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "matrixcipher: Cannot create file fifo: it is a FIFO, not a regular file\n");
+        EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+    }
+}
+
+// A write that fails (the file size limit standing in for a full disk) names
+// the file and the reason, and the old file stays whole.
+TEST_F(CommandLineTest, AFailedWriteKeepsTheOldFiles) {
+    ASSERT_EQ(Run({"--random", "very2.qfm"}).status, 0);
+    const std::string matrix = Read("very2.qfm");
+    Write("test.enc", "kept");
+    Outcome matrixOutcome, cipherOutcome;
+    {
+        test::FileSizeLimit limit(10);
+        matrixOutcome = Run({"--write-standard", "very2.qfm"});
+        cipherOutcome = Run({"--encipher", "very2.qfm", "test.enc", "a text of many bytes"});
+    }
+    EXPECT_EQ(matrixOutcome.status, 1);
+    EXPECT_EQ(matrixOutcome.err, "matrixcipher: Cannot write file very2.qfm: File too large\n");
+    EXPECT_EQ(Read("very2.qfm"), matrix);
+    EXPECT_EQ(cipherOutcome.status, 1);
+    EXPECT_EQ(cipherOutcome.err, "matrixcipher: Cannot write file test.enc: File too large\n");
+    EXPECT_EQ(Read("test.enc"), "kept");
+    for (const auto& entry : std::filesystem::directory_iterator("."))  // no temporary file left
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// The binary itself, so that a FIFO read that blocks ends (timeout's 124)
+// instead of hanging the tests.
+TEST_F(CommandLineTest, RealBinaryRefusesAFifoAsInput) {
+    ASSERT_EQ(Run({"--write-standard", "very2.qfm"}).status, 0);
+    ASSERT_EQ(Run({"--encipher", "very2.qfm", "test.enc", "T"}).status, 0);
+    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+    for (const std::string arguments : {"--decipher fifo test.enc", "--decipher very2.qfm fifo", "--encipher fifo out.enc T"}) {
+        SCOPED_TRACE(arguments);
+        const int status = std::system(("timeout 20 '" MATRIXCIPHER_BIN "' " + arguments + " >out 2>err").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(Read("err"), "matrixcipher: Cannot open file fifo: it is a FIFO, not a regular file\n");
+        EXPECT_FALSE(Exists("out.enc"));
+    }
 }
 
 // The binary itself: bytes on stdout exactly, the exit status, stderr.

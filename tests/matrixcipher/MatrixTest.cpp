@@ -1,6 +1,9 @@
 // The bit sets, the matrix value, its file and the random matrix.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -8,6 +11,7 @@
 #include "matrixcipher/BitSet.h"
 #include "matrixcipher/Matrix.h"
 #include "platform/win/Exceptions.h"
+#include "platform/win/OutputFile.h"
 #include "tests/matrixcipher/CipherFixture.h"
 
 namespace qor {
@@ -144,7 +148,7 @@ TEST_F(MatrixFileTest, FileErrorsNameTheFile) {
         SaveMatrix("folder.qfm", StandardMatrix);
         FAIL() << "no error";
     } catch (const EFCreateError& error) {
-        EXPECT_STREQ(error.what(), "Cannot create file folder.qfm");
+        EXPECT_STREQ(error.what(), "Cannot create file folder.qfm: it is a folder, not a regular file");
     }
     EXPECT_THROW(SaveMatrix("no-such-folder/m.qfm", StandardMatrix), EFCreateError);
 }
@@ -166,6 +170,24 @@ TEST(RandomMatrixTest, HoldsTheStandardRowsInAnotherOrder) {
 TEST(RandomMatrixTest, OneSecondGivesOneMatrixAndAnotherSecondAnother) {
     EXPECT_EQ(MakeRandomMatrix(1765000000), MakeRandomMatrix(1765000000));
     EXPECT_NE(MakeRandomMatrix(1765000000), MakeRandomMatrix(1765000001));
+}
+
+// A FIFO would be read as a matrix while a writer fills it, or block for
+// ever without one: it is refused. Here the test holds the other end open
+// with a whole matrix in it, so an unguarded reader would take it.
+TEST_F(MatrixFileTest, AFifoIsNoMatrixFile) {
+    ASSERT_EQ(::mkfifo("fifo.qfm", 0644), 0);
+    const int fifo = ::open("fifo.qfm", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    const std::string bytes = test::MatrixBytes(StandardMatrix);
+    ASSERT_EQ(::write(fifo, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    try {
+        LoadMatrix("fifo.qfm");
+        ADD_FAILURE() << "read a FIFO";
+    } catch (const EInputRefused& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file fifo.qfm: it is a FIFO, not a regular file");
+    }
+    ::close(fifo);
 }
 
 TEST_F(MatrixFileTest, RandomMatrixWrittenAndReadBackKeepsItsOrderings) {

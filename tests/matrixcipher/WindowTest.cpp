@@ -181,6 +181,14 @@ TEST_F(WindowTest, DamagedFilesAreReportedAndNothingIsLost) {
     EXPECT_EQ(errors[1].rfind("Cannot decipher test.enc", 0), 0u) << errors[1];
 }
 
+TEST_F(WindowTest, TheCipherFileCannotBeTheMatrixFile) {
+    SaveMatrix("very2.qfm", StandardMatrix);
+    form->Edit3->SetText("very2.qfm");
+    Click(form->Button2);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Cannot create file very2.qfm: it is one of the inputs."});
+    EXPECT_EQ(Read("very2.qfm"), test::MatrixBytes(StandardMatrix));
+}
+
 TEST_F(WindowTest, NewRandomMatrixBeforeDecipheringIsNoError) {
     SaveMatrix("very2.qfm", StandardMatrix);
     Click(form->Button2);
