@@ -10,10 +10,12 @@ constexpr const char* kInputName = "image1picturedata.bmp";
 constexpr const char* kOutputName = "i1pd.bmp";
 constexpr std::int64_t kHeaderSize = 4;
 
-// Copies input without its header into output, created anew. The input is
-// opened first, so a missing one leaves no output behind; an input shorter
-// than the header is refused before the output is made. The copy moves in
-// bounded chunks, whatever the file's size.
+// Copies input without its header into output, which is replaced whole or
+// not at all (TOutputFile): a failure leaves an existing output as it was.
+// The input is opened first, so a missing one leaves no output behind; an
+// input that is no regular file (a FIFO), or shorter than the header, is
+// refused before the output is made, and so is an output that is the input.
+// The copy moves in bounded chunks, whatever the file's size.
 void StripHeader(const std::string& input, const std::string& output);
 
 }  // namespace qor::picstrip

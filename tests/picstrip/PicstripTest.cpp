@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Exceptions.h"
+#include "platform/win/OutputFile.h"
+#include "tests/platform/FullDisk.h"
 #include "tests/support/TempPrefix.h"
 
 namespace qor::picstrip {
@@ -101,8 +105,79 @@ TEST_F(PicstripTest, OutputThatCannotBeCreated) {
         StripHeader(kInputName, kOutputName);
         FAIL() << "no error";
     } catch (const EFCreateError& error) {
-        EXPECT_STREQ(error.what(), "Cannot create file i1pd.bmp");
+        EXPECT_STREQ(error.what(), "Cannot create file i1pd.bmp: it is a folder, not a regular file");
     }
+}
+
+// The folder's names, to see that no temporary file is left.
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A failed write (the file size limit standing in for a full disk) names the
+// output and the reason; the good output of an earlier run stays whole.
+TEST_F(PicstripTest, AFailedWriteKeepsTheOldOutput) {
+    Write(kInputName, Bytes(100 * 1024));
+    Write(kOutputName, "a good picture from before");
+    try {
+        test::FileSizeLimit limit(4096);
+        StripHeader(kInputName, kOutputName);
+        ADD_FAILURE() << "written beyond the limit";
+    } catch (const EOutputError& error) {
+        EXPECT_STREQ(error.what(), "Cannot write file i1pd.bmp: File too large");
+    }
+    EXPECT_EQ(Read(kOutputName), "a good picture from before");
+    EXPECT_EQ(Names(), (std::vector<std::string>{kOutputName, kInputName}));
+}
+
+// A FIFO as input would block the copy for ever once no writer holds it;
+// here the test holds the other end, so an unguarded reader would not block.
+TEST_F(PicstripTest, AFifoIsRefusedAsInputAndAsOutput) {
+    ASSERT_EQ(::mkfifo(kInputName, 0644), 0);
+    const int fifo = ::open(kInputName, O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(::write(fifo, "HEADdata", 8), 8);
+    try {
+        StripHeader(kInputName, kOutputName);
+        ADD_FAILURE() << "read a FIFO";
+    } catch (const EInputRefused& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file image1picturedata.bmp: it is a FIFO, not a regular file");
+    }
+    ::close(fifo);
+    EXPECT_FALSE(fs::exists(kOutputName));
+
+    fs::remove(kInputName);
+    Write(kInputName, "HEADdata");
+    ASSERT_EQ(::mkfifo(kOutputName, 0644), 0);
+    try {
+        StripHeader(kInputName, kOutputName);
+        ADD_FAILURE() << "wrote into a FIFO";
+    } catch (const EOutputRefused& error) {
+        EXPECT_STREQ(error.what(), "Cannot create file i1pd.bmp: it is a FIFO, not a regular file");
+    }
+    EXPECT_TRUE(fs::is_fifo(kOutputName));
+}
+
+// i1pd.bmp as a symlink: followed, its target replaced; but never the input.
+TEST_F(PicstripTest, ASymlinkOutputIsFollowedButNeverToTheInput) {
+    Write(kInputName, "HEADpicture");
+    fs::create_symlink("target.bmp", kOutputName);
+    StripHeader(kInputName, kOutputName);
+    EXPECT_TRUE(fs::is_symlink(kOutputName));
+    EXPECT_EQ(Read("target.bmp"), "picture");
+
+    fs::remove(kOutputName);
+    fs::create_symlink(kInputName, kOutputName);
+    try {
+        StripHeader(kInputName, kOutputName);
+        ADD_FAILURE() << "wrote over its input";
+    } catch (const EOutputRefused& error) {
+        EXPECT_STREQ(error.what(), "Cannot create file i1pd.bmp: it is one of the inputs");
+    }
+    EXPECT_EQ(Read(kInputName), "HEADpicture");
 }
 
 long PeakKilobytes() {
@@ -187,7 +262,7 @@ TEST_F(PicstripWindowTest, ErrorsGoToTheErrorBoxAndTheWindowStillOpens) {
              Write(kInputName, Bytes(10));
              fs::create_directory(kOutputName);
          },
-         "Cannot create file i1pd.bmp."},
+         "Cannot create file i1pd.bmp: it is a folder, not a regular file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,6 +275,19 @@ TEST_F(PicstripWindowTest, ErrorsGoToTheErrorBoxAndTheWindowStillOpens) {
         EXPECT_EQ(dialogs->Asked().back().Flags, unsigned(MB_OK | MB_ICONERROR));
         EXPECT_TRUE(form->Widget()->isVisible());
     }
+}
+
+TEST_F(PicstripWindowTest, AFailedWriteGoesToTheErrorBox) {
+    Write(kInputName, Bytes(100 * 1024));
+    Write(kOutputName, "a good picture from before");
+    {
+        test::FileSizeLimit limit(4096);
+        ShowAtStart();
+    }
+    ASSERT_EQ(dialogs->Asked().size(), 1u);
+    EXPECT_EQ(dialogs->Asked()[0].Text, "Cannot write file i1pd.bmp: File too large.");
+    EXPECT_EQ(Read(kOutputName), "a good picture from before");
+    EXPECT_TRUE(form->Widget()->isVisible());
 }
 
 TEST_F(PicstripWindowTest, ShortInputIsReportedWithoutAnOutput) {
