@@ -12,6 +12,7 @@
 
 #include "p32/P32.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/win/OutputFile.h"
 #include "platform/win/Paths.h"
 #include "tests/platform/FullDisk.h"
 #include "tests/support/Pixels.h"
