@@ -13,6 +13,10 @@
 
 namespace qor {
 
+// The environment variable naming the installer that runs the expander: an
+// expander whose installer has already ended does not start writing.
+inline constexpr const char* kInstallerPidVariable = "QOR_INSTALLER_PID";
+
 // The script's first line; the expander does not use it.
 inline constexpr const char* kExpanderScriptCaption = "Отмена";
 

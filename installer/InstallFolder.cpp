@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "installer/TempFolders.h"
 #include "platform/win/Exceptions.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
@@ -18,7 +19,10 @@ std::string WithBackslash(std::string path) {
     return path;
 }
 
-void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>& files) {
+namespace {
+
+// The folders along the files' paths, relative, deepest first.
+std::vector<std::string> FoldersOf(const std::vector<std::string>& files) {
     std::set<std::string> folders;
     for (const std::string& file : files) {
         if (!StaysInside(file)) continue;
@@ -29,7 +33,20 @@ void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>&
     std::sort(deepestFirst.begin(), deepestFirst.end(), [](const std::string& a, const std::string& b) {
         return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
     });
-    for (const std::string& folder : deepestFirst) RemoveDirectory(root + folder);
+    return deepestFirst;
+}
+
+}  // namespace
+
+void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>& files) {
+    for (const std::string& folder : FoldersOf(files)) RemoveDirectory(root + folder);
+}
+
+void RemoveCreatedFolders(std::vector<std::string> folders) {
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+    });
+    for (const std::string& folder : folders) RemoveDirectory(folder);
 }
 
 TInstallFolder::TInstallFolder(const std::string& folder, const std::vector<std::string>& files)
@@ -41,13 +58,32 @@ TInstallFolder::TInstallFolder(const std::string& folder, const std::vector<std:
         throw Exception("Не удалось создать папку установки \"" + folder + "\" или записать в неё");
     for (const std::string& file : files)
         if (StaysInside(file) && !FileExists(root_ + file)) added_.push_back(file);
+    // Deepest first, so that a signal's take-back can remove them in order.
+    for (const std::string& folder : FoldersOf(added_))
+        if (!DirectoryExists(root_ + folder)) created_.push_back(root_ + folder + "\\");
+    if (made_) created_.push_back(root_);
+    ArmTakeBackOnSignal();
+}
+
+// A termination signal while the expander writes takes back the same as a
+// failure does.
+void TInstallFolder::ArmTakeBackOnSignal() const {
+    std::vector<std::string> files, folders;
+    for (const std::string& file : added_) files.push_back(ToHostPath(root_ + file));
+    for (const std::string& folder : created_) folders.push_back(ToHostPath(folder));
+    ArmSignalTakeBack(files, folders);
+}
+
+void TInstallFolder::Keep() {
+    DisarmSignalTakeBack();
+    kept_ = true;
 }
 
 TInstallFolder::~TInstallFolder() {
+    DisarmSignalTakeBack();
     if (kept_) return;
     for (const std::string& file : added_) DeleteFile(root_ + file);
-    RemoveEmptyFolders(root_, added_);
-    if (made_) RemoveDirectory(folder_);
+    RemoveCreatedFolders(created_);
 }
 
 }  // namespace qor

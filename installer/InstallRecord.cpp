@@ -19,6 +19,8 @@ constexpr const char* kFilesCount = "InstalledFilesCount";
 constexpr const char* kFile = "File";
 constexpr const char* kInstallPath = "InstallPath";
 constexpr const char* kShortcutPath = "ShortcutPath";
+constexpr const char* kCreatedCount = "CreatedFoldersCount";
+constexpr const char* kCreated = "CreatedFolder";
 
 // The index N of a value named item + N (decimal, no leading zeros), or -1.
 std::int64_t IndexOf(const std::string& valueName, const std::string& item) {
@@ -101,6 +103,7 @@ std::optional<TInstalledApp> TInstallRecord::Read() {
     app.Files = ReadList(registry_, kFilesCount, kFile);
     app.InstallPath = ReadOptional(registry_, kInstallPath);
     app.ShortcutPath = ReadOptional(registry_, kShortcutPath);
+    if (registry_.ValueExists(kCreatedCount)) app.CreatedFolders = ReadList(registry_, kCreatedCount, kCreated);
     return app;
 }
 
@@ -120,16 +123,21 @@ void TInstallRecord::Write(const TInstalledApp& app) {
     }
     if (app.InstallPath) registry_.WriteString(kInstallPath, *app.InstallPath);
     if (app.ShortcutPath) registry_.WriteString(kShortcutPath, *app.ShortcutPath);
+    if (app.CreatedFolders) WriteList(registry_, kCreatedCount, kCreated, *app.CreatedFolders);
     transaction.Commit();
 }
 
-void TInstallRecord::WriteLists(const std::vector<std::string>& files, const std::vector<std::string>& features) {
+void TInstallRecord::WriteLists(const TInstalledApp& app) {
     TRegistryTransaction transaction(registry_);
     Open(false);
     DeleteList(registry_, kFile);
-    WriteList(registry_, kFilesCount, kFile, files);
+    WriteList(registry_, kFilesCount, kFile, app.Files);
     DeleteList(registry_, kFeature);
-    WriteList(registry_, kFeaturesCount, kFeature, features);
+    WriteList(registry_, kFeaturesCount, kFeature, app.Features.value_or(std::vector<std::string>{}));
+    if (app.CreatedFolders) {
+        DeleteList(registry_, kCreated);
+        WriteList(registry_, kCreatedCount, kCreated, *app.CreatedFolders);
+    }
     transaction.Commit();
 }
 

@@ -20,6 +20,10 @@ struct TInstalledApp {
     // As stored (install folder and shortcut folder, each with a trailing
     // backslash); none when the value is missing.
     std::optional<std::string> InstallPath, ShortcutPath;
+    // The folders (drive paths) the installation made, the only ones its
+    // removal may take away; none for a record of an older installer, whose
+    // removal takes every folder it empties.
+    std::optional<std::vector<std::string>> CreatedFolders;
 
     // The folder, or the registry's error naming the missing value.
     std::string RequiredInstallPath() const;
@@ -53,9 +57,10 @@ public:
     // The record's values become exactly these, in one transaction. Its
     // sub-keys (records of names that continue this one) stay.
     void Write(const TInstalledApp& app);
-    // The file and feature lists are written anew in one transaction; every
-    // item value of the old lists goes, even those beyond their counts.
-    void WriteLists(const std::vector<std::string>& files, const std::vector<std::string>& features);
+    // The file, feature and made-folder lists are written anew in one
+    // transaction; every item value of the old lists goes, even those beyond
+    // their counts. The made folders only when the record holds them.
+    void WriteLists(const TInstalledApp& app);
     // Deletes the key with its values, in one transaction.
     void Delete();
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -87,6 +88,29 @@ void EmptyAndRemove(const char* folder) {
     rmdir(folder);
 }
 
+// What an installation has added so far, for a termination signal to take
+// back: host paths, each ended by NUL, the files first, then after an empty
+// one the folders to remove when empty, deepest first. Made before it is
+// armed, so the handler only reads it.
+std::string gTakeBack;
+std::atomic<bool> gTakeBackArmed{false};
+
+void TakeBack() {
+    const char* at = gTakeBack.data();
+    const char* end = at + gTakeBack.size();
+    bool folders = false;
+    for (; at < end; at += std::strlen(at) + 1) {
+        if (*at == '\0') {
+            folders = true;
+            continue;
+        }
+        if (folders)
+            rmdir(at);
+        else
+            unlink(at);
+    }
+}
+
 void OnTerminationSignal(int signal) {
     // Whatever thread the signal reached, the main thread does the work, so
     // that it writes nothing more into the folder meanwhile.
@@ -94,8 +118,13 @@ void OnTerminationSignal(int signal) {
         pthread_kill(gMainThread, signal);
         return;
     }
-    // The expander stops with us rather than writing on unwatched.
-    if (const pid_t program = WaitedProgram(); program > 0) kill(program, signal);
+    // The expander stops with us rather than writing on unwatched; what it
+    // wrote goes once it has ended.
+    if (const pid_t program = WaitedProgram(); program > 0) {
+        kill(program, signal);
+        waitpid(program, nullptr, 0);
+    }
+    if (gTakeBackArmed.exchange(false)) TakeBack();
     if (gSignalArmed.exchange(false)) EmptyAndRemove(gSignalFolder);
     ::signal(signal, SIG_DFL);
     raise(signal);
@@ -153,6 +182,18 @@ void ClaimTempFolder(const std::string& folder) {
     ArmSignals(host);
     RemoveDeadFolders(fs::path(host));
 }
+
+void ArmSignalTakeBack(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+    gTakeBackArmed = false;
+    std::string paths;
+    for (const std::string& file : files) (paths += file) += '\0';
+    paths += '\0';
+    for (const std::string& folder : folders) (paths += folder) += '\0';
+    gTakeBack = std::move(paths);
+    gTakeBackArmed = true;
+}
+
+void DisarmSignalTakeBack() { gTakeBackArmed = false; }
 
 bool RemoveTempFolder(const std::string& folder) {
     const std::string host = HostFolder(folder);

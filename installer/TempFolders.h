@@ -7,10 +7,12 @@
 //
 // SIGTERM, SIGINT and SIGHUP run the close sequence's deletion at once, from
 // wherever the installer is (unpacking, waiting for the expander, in a
-// dialog): the expander, when one runs, gets the same signal, the unpacked
-// files and the folder go, then the signal ends the process as it would have.
+// dialog): the expander, when one runs, gets the same signal and is waited
+// for, what the installation added goes, the unpacked files and the folder
+// go, then the signal ends the process as it would have.
 
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -18,6 +20,12 @@ namespace qor {
 // process's, removes the folders of dead installers beside it, and arranges
 // for the folder to be emptied and removed on a termination signal.
 void ClaimTempFolder(const std::string& folder);
+
+// While the expander runs: a termination signal also takes back what the
+// installation added, deleting the files (host paths) and then removing the
+// folders (host paths, deepest first) that are empty by then.
+void ArmSignalTakeBack(const std::vector<std::string>& files, const std::vector<std::string>& folders);
+void DisarmSignalTakeBack();
 
 // The close sequence's last step: drops the marker and removes the folder,
 // which succeeds only when nothing else is left in it (Win32's rule).

@@ -71,6 +71,12 @@ Export ParseExport(const std::string& text) {
     return keys;
 }
 
+// An exported record without the list of folders the installation made.
+std::map<std::string, std::string> RecordPart(std::map<std::string, std::string> values) {
+    std::erase_if(values, [](const auto& value) { return IsMadeFolderValue(value.first); });
+    return values;
+}
+
 class EndToEndTest : public testing::Test {
 protected:
     std::map<std::string, std::string> Environment() const {
@@ -165,7 +171,7 @@ TEST_F(EndToEndTest, InstallReinstallModifyRemove) {
         {"InstallPath", "C:\\Apps\\Test\\"},
         {"ShortcutPath", GroupFolder("G") + "\\"},
     };
-    EXPECT_EQ(Registry()[kRecordKey], installed);
+    EXPECT_EQ(RecordPart(Registry()[kRecordKey]), installed);
     ExpectLink(GroupFolder("G") + "\\A Tool.lnk", "C:\\Apps\\Test\\a\\one.txt", "Tool A");
     ExpectLink(GroupFolder("G") + "\\B Tool.lnk", "C:\\Apps\\Test\\b\\three.txt", "Tool B");
     EXPECT_TRUE(TempLeftovers().empty());
@@ -178,7 +184,7 @@ TEST_F(EndToEndTest, InstallReinstallModifyRemove) {
     EXPECT_NE(run.Err.find("Установка успешно завершена!"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find("Удалить?"), std::string::npos) << run.Err;
     EXPECT_EQ(ReadFile(InstallHost("a/one.txt")), ContentOf("a\\one.txt"));
-    EXPECT_EQ(Registry()[kRecordKey], installed);
+    EXPECT_EQ(RecordPart(Registry()[kRecordKey]), installed);
     EXPECT_TRUE(TempLeftovers().empty());
 
     // Keep only B.
@@ -198,7 +204,7 @@ TEST_F(EndToEndTest, InstallReinstallModifyRemove) {
         {"InstallPath", "C:\\Apps\\Test\\"},
         {"ShortcutPath", GroupFolder("G") + "\\"},
     };
-    EXPECT_EQ(Registry()[kRecordKey], modified);
+    EXPECT_EQ(RecordPart(Registry()[kRecordKey]), modified);
     EXPECT_TRUE(TempLeftovers().empty());
 
     // Remove: nothing of the application is left.
@@ -227,6 +233,27 @@ TEST_F(EndToEndTest, ReinstallWithoutAFolderStaysWhereTheRecordSays) {
     EXPECT_EQ(Registry()[kRecordKey]["InstallPath"], "C:\\Apps\\Test\\");
     EXPECT_EQ(Registry()[kRecordKey]["ShortcutPath"], GroupFolder("G") + "\\");
     ExpectLink(GroupFolder("G") + "\\A Tool.lnk", "C:\\Apps\\Test\\a\\one.txt", "Tool A");
+}
+
+// Installed with every feature, then again with fewer into the same place:
+// the earlier installation's files and links stay the application's, and
+// the removal leaves nothing of either.
+TEST_F(EndToEndTest, ReinstallWithFewerFeaturesThenRemoveLeavesNothing) {
+    BuildInstaller();
+    ASSERT_EQ(Setup({"--silent", "--accept-license", "--type", "custom", "--components", "A,B,C", "--dir",
+                     "C:\\Apps\\Test", "--shortcut-group", "G"})
+                  .Status,
+              0);
+    const RunResult reinstall = Setup({"--silent", "--accept-license", "--type", "minimal"});
+    ASSERT_EQ(reinstall.Status, 0) << reinstall.Err;
+    EXPECT_EQ(Registry()[kRecordKey]["InstalledFilesCount"], "dword:00000004");
+
+    const RunResult run = Setup({"--silent", "--remove"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_FALSE(fs::exists(prefix.Host("Apps/Test"))) << "b\\three.txt or c.txt stayed";
+    EXPECT_FALSE(DirectoryExists(GroupFolder("G")));
+    EXPECT_TRUE(LinksInPrefix().empty());
+    EXPECT_FALSE(Registry().contains(kRecordKey));
 }
 
 TEST_F(EndToEndTest, LicenceNotAcceptedInstallsNothing) {

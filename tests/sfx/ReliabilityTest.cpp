@@ -27,8 +27,6 @@
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
-#include "installer/InstallLock.h"
-#include "installer/ShortcutFolder.h"
 #include "installer/TempFolders.h"
 #include "tests/support/InstallerKit.h"
 #include "tests/support/TempPrefix.h"
@@ -192,6 +190,17 @@ protected:
         WriteFile(path, std::string("#!/bin/sh\necho $$ > \"$STARTED.new\"; mv \"$STARTED.new\" \"$STARTED\"\n"
                                     "while [ ! -e \"$GO\" ]; do sleep 0.05; done\nexec ") +
                             QOR_EXPAND_BIN + " \"$@\"\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+    // An expander that unpacks every file, then says it has finished (its pid
+    // in $STARTED) and waits for $GO: a signal then finds the files written.
+    std::string ExpandThenWait() const {
+        const std::string path = Material("expand-then-wait");
+        WriteFile(path, std::string("#!/bin/sh\n") + QOR_EXPAND_BIN + " \"$@\" || exit 9\n" +
+                            "echo $$ > \"$STARTED.new\"; mv \"$STARTED.new\" \"$STARTED\"\n"
+                            "while [ ! -e \"$GO\" ]; do sleep 0.05; done\n");
         fs::permissions(path, fs::perms::owner_all);
         return path;
     }
@@ -399,6 +408,43 @@ TEST_F(ReliabilityTest, AShortcutNameThatClimbsOutIsRefused) {
     for (const std::string& item : TreeOf(prefix.Dir())) EXPECT_FALSE(item.ends_with(".lnk")) << item;
 }
 
+// Folders that were there before the installation are the machine's: its
+// removal takes away only what it made, even when they are left empty.
+TEST_F(ReliabilityTest, RemovalKeepsTheFoldersTheInstallationDidNotMake) {
+    fs::create_directories(InstallHost("a"));
+    fs::create_directories(GroupHost("G"));
+    BuildInstaller(Script());
+    ASSERT_EQ(Setup(kInstall).Status, 0);
+    EXPECT_EQ(MadeFolders(kApp), (std::vector<std::string>{"C:\\Apps\\Rel\\a\\deep\\", "C:\\Apps\\Rel\\b\\"}));
+
+    const RunResult run = Setup({"--silent", "--remove"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(TreeOf(InstallHost()), std::vector<std::string>{"a"}) << "the folders it made are gone, a stays";
+    EXPECT_TRUE(fs::exists(GroupHost("G")));
+    EXPECT_TRUE(TreeOf(GroupHost("G")).empty());
+}
+
+TEST_F(ReliabilityTest, RemovalTakesTheFoldersItMadeWithTheFiles) {
+    BuildInstaller(Script());
+    ASSERT_EQ(Setup(kInstall).Status, 0);
+    EXPECT_EQ(MadeFolders(kApp).size(), 5u) << "the install folder, a, a\\deep, b and the shortcut folder";
+    ASSERT_EQ(Setup({"--silent", "--remove"}).Status, 0);
+    EXPECT_FALSE(fs::exists(InstallHost()));
+    EXPECT_FALSE(fs::exists(GroupHost("G")));
+    EXPECT_TRUE(fs::exists(prefix.Host("Apps"))) << "made by create_directories on the way, but not the folder asked for";
+}
+
+// A path the host cannot name could be neither written nor removed: refused
+// before anything is written.
+TEST_F(ReliabilityTest, AFolderNameTooLongForTheHostIsRefusedUpFront) {
+    BuildInstaller(Script());
+    const std::string folder = "C:\\Apps\\" + std::string(300, 'x');
+    const RunResult run = Setup({"--silent", "--dir", folder, "--shortcut-group", "G"});
+    ExpectNothingInstalled(run);
+    EXPECT_TRUE(Contains(run.Err, "слишком длинный")) << run.Err;
+    EXPECT_FALSE(fs::exists(prefix.Host("Apps")));
+}
+
 // ---- The record and the registry ---------------------------------------
 
 // A record cut short, as an older installer killed half-way left it: its
@@ -491,6 +537,23 @@ TEST_P(SignalledInstaller, RunsTheCloseSequence) {
     EXPECT_FALSE(ReadRecord(kApp));
 }
 
+// The expander has written every file when the signal comes: the
+// installation takes them back, as a failing expander's, and records nothing.
+TEST_P(SignalledInstaller, TakesBackTheFilesTheExpanderWrote) {
+    fs::create_directories(prefix.Host("Apps"));
+    BuildInstaller(Script(), ExpandThenWait());
+    Child setup = StartSetup(kInstall, Material("setup.out"));
+    ASSERT_TRUE(ExpanderStarted());
+    ASSERT_TRUE(fs::exists(InstallHost("a/deep/two.txt")));
+    setup.Signal(GetParam());
+    EXPECT_EQ(setup.Wait(), 128 + GetParam()) << ReadFile(Material("setup.out"));
+    StopSlowExpander();
+    EXPECT_FALSE(fs::exists(InstallHost())) << testing::PrintToString(TreeOf(prefix.Host("Apps")));
+    EXPECT_TRUE(fs::exists(prefix.Host("Apps"))) << "a folder that was there before stays";
+    EXPECT_FALSE(ReadRecord(kApp));
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Reliability, SignalledInstaller, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
@@ -537,29 +600,7 @@ TEST_F(ReliabilityTest, ASecondInstallerOfTheSameApplicationIsRefused) {
     EXPECT_TRUE(TempLeftovers().empty());
 }
 
-TEST_F(ReliabilityTest, TheLockGoesWithItsHolder) {
-    {
-        const TInstallLock held(kApp);
-        EXPECT_THROW(TInstallLock again(kApp), Exception);
-        EXPECT_THROW(TInstallLock otherCase("RELIABLE app"), Exception) << "one record, one lock";
-        const TInstallLock other("Another App");
-    }
-    const TInstallLock free(kApp);
-}
-
 // ---- Many shortcuts -------------------------------------------------------
-
-TEST(ShortcutFolder, FindsLinksInAnyCaseAndKeepsTrackOfNewOnes) {
-    TempPrefix prefix;
-    WriteFile(prefix.Host("Group/TOOL.LNK"), "old");
-    WriteFile(prefix.Host("Group/Sub/Deep.lnk"), "old");
-    TShortcutFolder folder("C:\\Group\\");
-    EXPECT_EQ(folder.Folder(), "C:\\Group");
-    EXPECT_EQ(folder.LinkPath("tool"), prefix.Host("Group/TOOL.LNK")) << "replaced, not doubled";
-    EXPECT_EQ(folder.LinkPath("New"), prefix.Host("Group/New.lnk"));
-    EXPECT_EQ(folder.LinkPath("NEW"), prefix.Host("Group/New.lnk")) << "made a moment ago";
-    EXPECT_EQ(folder.LinkPath("sub\\DEEP"), prefix.Host("Group/Sub/Deep.lnk"));
-}
 
 TEST_F(ReliabilityTest, ThousandsOfShortcutsAreAllMade) {
     ScriptSpec spec = Script();

@@ -170,8 +170,21 @@ std::optional<RecordValues> ReadRecord(const std::string& appName) {
     registry.SetRootKey(HKEY_CLASSES_ROOT);
     if (!registry.OpenKeyReadOnly(std::string(kInstalledApps) + "\\" + appName)) return std::nullopt;
     RecordValues values;
-    for (const TRegValue& value : registry.Values()) values.emplace_back(value.Name, ValueText(value));
+    for (const TRegValue& value : registry.Values())
+        if (!IsMadeFolderValue(value.Name)) values.emplace_back(value.Name, ValueText(value));
     return values;
+}
+
+bool IsMadeFolderValue(const std::string& name) { return name.starts_with("CreatedFolder"); }
+
+std::vector<std::string> MadeFolders(const std::string& appName) {
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CLASSES_ROOT);
+    std::vector<std::string> folders;
+    if (!registry.OpenKeyReadOnly(std::string(kInstalledApps) + "\\" + appName)) return folders;
+    for (const TRegValue& value : registry.Values())
+        if (IsMadeFolderValue(value.Name) && value.Type == rdString) folders.push_back(value.String);
+    return folders;
 }
 
 std::optional<std::pair<std::vector<std::string>, RecordValues>> ReadInstalledApps() {

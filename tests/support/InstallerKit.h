@@ -77,7 +77,13 @@ using RecordValues = std::vector<std::pair<std::string, std::string>>;
 
 // The values of HKEY_CLASSES_ROOT\Qor Installer\Installed Apps\<app> in the
 // order they were made, integers as "dword:N"; nothing when the key is missing.
+// The list of folders the installation made is left out: MadeFolders reads it.
 std::optional<RecordValues> ReadRecord(const std::string& appName);
+
+// Whether a record's value belongs to the list of folders the installation made.
+bool IsMadeFolderValue(const std::string& name);
+// That list, in order; empty without a record.
+std::vector<std::string> MadeFolders(const std::string& appName);
 
 // The sub-keys and values of "Qor Installer\Installed Apps"; nothing when missing.
 std::optional<std::pair<std::vector<std::string>, RecordValues>> ReadInstalledApps();

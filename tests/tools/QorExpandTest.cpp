@@ -1,6 +1,8 @@
 // qor-expand run as the installer runs it: an expander script in C:\TEMP,
 // real archives made with tar, zip and Python's tarfile/zipfile.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -504,6 +506,62 @@ TEST_F(QorExpandTest, ReportsADamagedArchive) {
     const Result result = ExpandWith("pkg.tgz", "0");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot read the archive"), std::string::npos) << result.err;
+}
+
+// --- ending with the installer ---
+
+// Names in the install folder that are the expander's scratch files.
+std::vector<std::string> ScratchFiles(const std::string& folder) {
+    std::vector<std::string> scratch;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec))
+        if (item.path().filename().string().starts_with(".qor-expand-")) scratch.push_back(item.path().string());
+    return scratch;
+}
+
+// The archive comes through a pipe and stops halfway through a large file:
+// the expander is writing that file's scratch copy when the signal comes.
+TEST_F(QorExpandTest, ATerminationSignalRemovesTheFileBeingWritten) {
+    WriteFile(Source() + "/big.bin", std::string(4 << 20, 'x'));
+    Shell("tar -cf " + Quoted(Temp("big.tar")) + " -C " + Quoted(Source()) + " big.bin");
+    const std::string tar = ReadFile(Temp("big.tar"));
+    ASSERT_EQ(mkfifo(Temp("pipe.tar").c_str(), 0600), 0);
+    WriteFile(Temp("script"), "Отмена\r\n" + std::string(kInstall) + "\r\nC:\\TEMP\\pipe.tar\r\n0\r\n");
+
+    const pid_t expander = fork();
+    if (expander == 0) {
+        execl(QOR_EXPAND_BIN, QOR_EXPAND_BIN, "C:\\TEMP\\script", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int pipe = open(Temp("pipe.tar").c_str(), O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(write(pipe, tar.data(), 1 << 20), 1 << 20);
+    bool writing = false;
+    for (int i = 0; i < 200 && !writing; ++i, usleep(20000)) writing = !ScratchFiles(Install()).empty();
+    EXPECT_TRUE(writing) << "the scratch copy of big.bin never appeared";
+
+    kill(expander, SIGTERM);
+    int status = 0;
+    waitpid(expander, &status, 0);
+    close(pipe);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(ScratchFiles(Install()).empty());
+    EXPECT_FALSE(fs::exists(Install() + "/big.bin"));
+}
+
+// An installer killed outright before its expander began: the expander
+// writes nothing.
+TEST_F(QorExpandTest, AnExpanderWhoseInstallerHasEndedWritesNothing) {
+    MakeSource();
+    Shell("tar -cf " + Quoted(Temp("app.tar")) + " -C " + Quoted(Source()) + " .");
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    ASSERT_EQ(setenv("QOR_INSTALLER_PID", std::to_string(ended).c_str(), 1), 0);
+    const Result result = ExpandWith("app.tar", "0");
+    unsetenv("QOR_INSTALLER_PID");
+    EXPECT_NE(result.status, 0);
+    EXPECT_FALSE(fs::exists(Install() + "/App.exe"));
 }
 
 TEST_F(QorExpandTest, HelpExitsWithZero) {

@@ -1,12 +1,19 @@
 #include "tools/qor-expand/DiskWriter.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "installer/ExpanderScript.h"
 
 namespace qor {
 namespace {
@@ -43,6 +50,17 @@ void RemoveOld(const std::string& path) {
     if (kind != 0) Check(unlink(path.c_str()) == 0, path);
 }
 
+// The scratch file being written, for a termination signal to remove: a
+// plain buffer, for the handler may use nothing that allocates.
+char gScratch[PATH_MAX];
+volatile sig_atomic_t gScratchSet = 0;
+
+void OnTerminationSignal(int signal) {
+    if (gScratchSet) unlink(gScratch);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
 // A file being written under a name of its own; removed unless it took its place.
 class TempFile {
 public:
@@ -52,8 +70,13 @@ public:
         name_ = path.substr(0, cut) + ".qor-expand-XXXXXX";
         fd_ = mkostemp(name_.data(), O_CLOEXEC);
         Check(fd_ >= 0, path_);
+        if (name_.size() < sizeof gScratch) {
+            std::memcpy(gScratch, name_.c_str(), name_.size() + 1);
+            gScratchSet = 1;
+        }
     }
     ~TempFile() {
+        gScratchSet = 0;
         if (fd_ >= 0) close(fd_);
         if (!placed_) unlink(name_.c_str());
     }
@@ -95,6 +118,20 @@ private:
 };
 
 }  // namespace
+
+void EndWithInstaller() {
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    // An installer killed outright takes its expander with it. One that
+    // ended before this line is no parent to wait for: the installer names
+    // itself in the environment (a package's own wrapper may stand between).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const char* installer = std::getenv(kInstallerPidVariable);
+    if (installer && kill(pid_t(std::atol(installer)), 0) != 0 && errno == ESRCH) raise(SIGTERM);
+}
 
 DiskError::DiskError(const std::string& path, int error)
     : std::runtime_error("cannot write '" + path + "': " + std::strerror(error)), fatal_(IsDiskFault(error)) {}

@@ -32,6 +32,10 @@ private:
 // write permission for everyone.
 mode_t SafeMode(mode_t mode);
 
+// A termination signal, or the end of the installer that started us,
+// ends the expansion and removes the file being written.
+void EndWithInstaller();
+
 class DiskWriter {
 public:
     // Gives the next block of a file's data: false at its end. May throw.

@@ -16,6 +16,7 @@
 #include "platform/win/Paths.h"
 #include "installer/ExpanderScript.h"
 #include "tools/qor-expand/ExpandFailure.h"
+#include "tools/qor-expand/DiskWriter.h"
 #include "tools/qor-expand/Unpacker.h"
 
 namespace qor {
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         std::cerr << qor::kUsage;
         return 1;
     }
+    qor::EndWithInstaller();
     try {
         return qor::Expand(argv[1]);
     } catch (const qor::ExpandFailure& failure) {
