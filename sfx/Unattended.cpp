@@ -8,6 +8,7 @@
 #include "installer/PackageSession.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
+#include "sfx/Language.h"
 #include "sfx/WizardFlow.h"
 #include "sfx/WizardMessages.h"
 
@@ -114,7 +115,7 @@ private:
         case TWizardAction::None: return std::nullopt;
         case TWizardAction::AskAbort: Fail("the licence must be accepted: add --accept-license");
         case TWizardAction::Install: return Report(engine_.Install(state_.Choices), InstalledBox(from == pgInstallFolder));
-        case TWizardAction::Modify: return Report(engine_.Modify(state_.Choices), kModifiedBox);
+        case TWizardAction::Modify: return Report(engine_.Modify(state_.Choices), ModifiedBox());
         case TWizardAction::PrepareModification: {
             const std::optional<std::vector<bool>> checks = engine_.RecordedChecks();
             if (!checks) Fail("the installed application's record is gone");
@@ -122,10 +123,10 @@ private:
             return std::nullopt;
         }
         case TWizardAction::ConfirmRemoval: {
-            Say(kRemoveQuestion);
+            Say(RemoveQuestion());
             StartRemoval(state_);
             TNoProgress progress;
-            return Report(engine_.Remove(progress), kRemovedBox);
+            return Report(engine_.Remove(progress), RemovedBox());
         }
         }
         return std::nullopt;
@@ -184,7 +185,7 @@ std::optional<int> OpenPackage(TPackageSession& session) {
         SayError(error.what());
         return 1;
     }
-    if (result == TExtractResult::Damaged) Say(kDamagedPackageBox);
+    if (result == TExtractResult::Damaged) Say(DamagedPackageBox());
     if (result == TExtractResult::NoPackage) std::fprintf(stderr, "sfx: no installer package found\n");
     if (result != TExtractResult::Unpacked) return 1;
     return std::nullopt;
@@ -193,8 +194,8 @@ std::optional<int> OpenPackage(TPackageSession& session) {
 int Run(const TUnattendedOptions& options, TPackageSession& session) {
     if (const std::optional<int> status = OpenPackage(session)) return *status;
     try {
-        const TInstallScript script =
-            FileExists(session.ScriptPath()) ? ReadInstallScript(session.ScriptPath()) : TInstallScript();
+        const std::string scriptPath = LocalizedScriptPath(session.Folder());
+        const TInstallScript script = FileExists(scriptPath) ? ReadInstallScript(scriptPath) : TInstallScript();
         TInstallation engine(script, session.Folder());
         // A registry that cannot be read raises its error, and is never
         // taken for "not installed".

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "sfx/Language.h"
+
 namespace qor {
 namespace {
 
 void WriteSummary(TWizardState& state, const std::string& typeLine, const std::vector<std::string>& features) {
-    state.MemoLines = {typeLine, "Папка установки: " + state.Choices.InstallFolder,
-                       "Папка ярлыков: " + state.Choices.ShortcutGroup, "Устанавливаемые компоненты:"};
+    state.MemoLines = {typeLine, Tr("Summary", "Папка установки: ") + state.Choices.InstallFolder,
+                       Tr("Summary", "Папка ярлыков: ") + state.Choices.ShortcutGroup,
+                       Tr("Summary", "Устанавливаемые компоненты:")};
     state.MemoLines.insert(state.MemoLines.end(), features.begin(), features.end());
 }
 
@@ -43,11 +46,11 @@ TWizardAction NextFromSetupType(TWizardState& state, const TInstallScript& scrip
     state.MemoLines.clear();
     switch (state.Choices.ChosenType) {
     case TSetupType::Normal:
-        WriteSummary(state, "Тип установки: обычная", script.NormalFeatures);
+        WriteSummary(state, Tr("Summary", "Тип установки: обычная"), script.NormalFeatures);
         state.Page = pgSummary;
         break;
     case TSetupType::Minimal:
-        WriteSummary(state, "Тип установки: минимальная", script.MinimalFeatures);
+        WriteSummary(state, Tr("Summary", "Тип установки: минимальная"), script.MinimalFeatures);
         state.Page = pgSummary;
         break;
     case TSetupType::Custom:
@@ -106,7 +109,7 @@ TWizardAction NextStep(TWizardState& state, const TInstallScript& script) {
         state.Page = pgShortcutFolder;
         return TWizardAction::None;
     case pgShortcutFolder:
-        WriteSummary(state, "Тип установки: настроенная", CheckedNames(state, script));
+        WriteSummary(state, Tr("Summary", "Тип установки: настроенная"), CheckedNames(state, script));
         state.Page = pgSummary;
         return TWizardAction::None;
     case pgSummary:

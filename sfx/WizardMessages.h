@@ -1,6 +1,7 @@
 #pragma once
 // The wizard's message boxes: their texts, captions and icons, the same for
-// the window and for an unattended run, which writes them as lines.
+// the window and for an unattended run, which writes them as lines. Each is
+// made when shown, in the wizard's language.
 
 #include <string>
 
@@ -9,20 +10,16 @@
 namespace qor {
 
 struct TBox {
-    const char* Text;
-    const char* Caption;
+    std::string Text;
+    std::string Caption;
     unsigned Flags;
 };
 
-inline constexpr TBox kDamagedPackageBox = {"Пакет повреждён. Установка невозможна", "Ошибка", MB_OK | MB_ICONERROR};
-inline constexpr TBox kAbortQuestion = {"Вы действительно хотите прервать установку?", "Подтвердите",
-                                        MB_YESNO | MB_ICONQUESTION};
-inline constexpr TBox kModifiedBox = {"Добавление/удаление компонентов прошло успешно!", "Примите поздравления",
-                                      MB_OK | MB_ICONINFORMATION};
-inline constexpr TBox kRemoveQuestion = {"Вы действительно хотите удалить программу с компьютера?", "Удалить?",
-                                         MB_YESNO | MB_ICONQUESTION};
-inline constexpr TBox kRemovedBox = {"Удаление программы прошло успешно.", "Информация", MB_OK | MB_ICONINFORMATION};
-
+TBox DamagedPackageBox();
+TBox AbortQuestion();
+TBox ModifiedBox();
+TBox RemoveQuestion();
+TBox RemovedBox();
 // The success box of an installation; the install-folder page's own box
 // carries a caption of its own.
 TBox InstalledBox(bool fromInstallFolderPage);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/win/Paths.h"
 #include "installer/Package.h"
+#include "sfx/Translator.h"
 #include "sfx/Unattended.h"
 #include "sfx/WizardMessages.h"
 #include "sfx/smain.h"
@@ -31,6 +33,9 @@ constexpr const char* kUsage =
     "                         checksum without installing anything\n"
     "  --help                 show this help\n"
     "  --version              show the version\n"
+    "  --lang en|ru           the language of the wizard's own texts; without it the\n"
+    "                         first of LANGUAGE, LC_ALL, LC_MESSAGES, LANG that is set\n"
+    "                         decides, and Russian is the default\n"
     "\n"
     "Unattended runs (the same steps as the wizard, without its pages):\n"
     "  --silent               run unattended; message boxes become lines on stderr\n"
@@ -114,6 +119,7 @@ struct CommandLine {
     bool unattendedOptionSeen = false;
     bool list = false;
     bool check = false;
+    std::optional<qor::TLanguage> language;
 };
 
 int UsageError(const std::string& message) {
@@ -130,6 +136,15 @@ int Parse(const std::vector<std::string>& args, CommandLine& line) {
         if (arg == "--list" || arg == "--check") {
             (arg == "--list" ? line.list : line.check) = true;
             ++i;
+            continue;
+        }
+        if (arg == "--lang" || arg.starts_with("--lang=")) {
+            const bool inlineValue = arg != "--lang";
+            if (!inlineValue && i + 1 >= args.size()) return UsageError("--lang needs a value: en or ru");
+            const std::string value = inlineValue ? arg.substr(std::string("--lang=").size()) : args[i + 1];
+            line.language = qor::ParseLanguageOption(value);
+            if (!line.language) return UsageError("--lang takes en or ru, not \"" + value + "\"");
+            i += inlineValue ? 1 : 2;
             continue;
         }
         std::string error;
@@ -160,6 +175,7 @@ int main(int argc, char** argv) {
     if (line.list) return line.packages.empty() ? List(exe, true) : List(line.packages.front(), false);
     if (line.check) return line.packages.empty() ? Check(exe, true) : Check(line.packages.front(), false);
 
+    qor::UseLanguage(line.language.value_or(qor::EnvironmentLanguage([](const char* name) { return std::getenv(name); })));
     qor::EnsurePrefix();
     // Unattended runs need no window system at all.
     if (line.unattended.Silent)

@@ -5,6 +5,7 @@
 #include "platform/win/FindFile.h"
 #include "platform/win/Registry.h"
 #include "sfx/Artwork.h"
+#include "sfx/Language.h"
 
 namespace qor {
 
@@ -96,12 +97,12 @@ void TSfxForm::CreateControls() {
     BackBtn = new TQorCustomBtn(Panel2);
     BackBtn->SetParent(Panel2);
     BackBtn->SetBounds(176, 8, 200, 30);
-    BackBtn->SetCaption("< Назад");
+    BackBtn->SetCaption(Tr("TSfxForm", "< Назад"));
     NextBtn = new TQorCustomBtn(Panel2);
     NextBtn->SetParent(Panel2);
     NextBtn->SetBounds(484, 7, 200, 30);
     NextBtn->SetAnchors(akTop | akRight);
-    NextBtn->SetCaption("Далее >");
+    NextBtn->SetCaption(Tr("TSfxForm", "Далее >"));
     for (TQorCustomBtn* button : {BackBtn, NextBtn}) {
         button->SetFont(ButtonFont(clBlack));
         button->SetHoverFont(ButtonFont(clBlack));
@@ -145,7 +146,7 @@ void TSfxForm::CreateHeader() {
     Image1 = MakeImage(Panel1, Bounds(kClientWidth - 180, 0, 180, kHeaderHeight), artwork::BannerPicture(), true);
     Image1->SetAlign(alRight);
     Image2 = MakeImage(Panel1, Bounds(8, 8, 60, 60), artwork::IconPicture(), true);
-    Label1 = MakeLabel(Panel1, 80, 8, "Вас приветствует Qor Installer!", true);
+    Label1 = MakeLabel(Panel1, 80, 8, Tr("TSfxForm", "Вас приветствует Qor Installer!"), true);
     SetBold(Label1, true);
     HelloInfoL = MakeLabel(Panel1, 80, 32, "", true);
 }
@@ -162,7 +163,7 @@ void TSfxForm::CreatePageControls() {
     LicenseCheck = new TCheckBox(Panel3);
     LicenseCheck->SetParent(Panel3);
     LicenseCheck->SetBounds(kPageLeft, 284, 309, 17);
-    LicenseCheck->SetCaption("Я согласен с лицензионным соглашением");
+    LicenseCheck->SetCaption(Tr("TSfxForm", "Я согласен с лицензионным соглашением"));
     LicenseCheck->SetChecked(true);
     LicenseCheck->SetVisible(false);
     LicenseCheck->OnClick = [this](TObject*) { State.LicenseAccepted = LicenseCheck->Checked(); };
@@ -170,9 +171,9 @@ void TSfxForm::CreatePageControls() {
     NormI = MakeImage(Panel3, Bounds(kPageLeft, 8, 32, 32), artwork::SetupTypeIcon(0));
     MinI = MakeImage(Panel3, Bounds(kPageLeft, 48, 32, 32), artwork::SetupTypeIcon(1));
     CustI = MakeImage(Panel3, Bounds(kPageLeft, 88, 32, 32), artwork::SetupTypeIcon(2));
-    NormL = MakeLabel(Panel3, 216, 16, "Обычная установка - самая \"незаметная\" для пользователя");
-    MinL = MakeLabel(Panel3, 216, 56, "Минимальная установка - установка лишь необходимых компонентов");
-    CustL = MakeLabel(Panel3, 216, 96, "Выборочная установка - расчёт на опытных пользователей");
+    NormL = MakeLabel(Panel3, 216, 16, Tr("TSfxForm", "Обычная установка - самая \"незаметная\" для пользователя"));
+    MinL = MakeLabel(Panel3, 216, 56, Tr("TSfxForm", "Минимальная установка - установка лишь необходимых компонентов"));
+    CustL = MakeLabel(Panel3, 216, 96, Tr("TSfxForm", "Выборочная установка - расчёт на опытных пользователей"));
     MakeChoice(NormI, NormL);
     MakeChoice(MinI, MinL);
     MakeChoice(CustI, CustL);
@@ -180,7 +181,7 @@ void TSfxForm::CreatePageControls() {
     MinI->OnClick = MinL->OnClick = [this](TObject* sender) { MinIClick(sender); };
     CustI->OnClick = CustL->OnClick = [this](TObject* sender) { CustLClick(sender); };
 
-    FeatL = MakeLabel(Panel3, kPageLeft, 8, "Список компонентов для установки:");
+    FeatL = MakeLabel(Panel3, kPageLeft, 8, Tr("TSfxForm", "Список компонентов для установки:"));
     FeatB = new TCheckListBox(Panel3);
     FeatB->SetParent(Panel3);
     FeatB->SetBounds(kPageLeft, 32, kPageWidth, 241);
@@ -189,7 +190,7 @@ void TSfxForm::CreatePageControls() {
     FeatB->SetVisible(false);
     FeatB->OnClickCheck = [this](TObject* sender) { FeatBClickCheck(sender); };
 
-    Label3 = MakeLabel(Panel3, kPageLeft, 8, "Установочная директория:");
+    Label3 = MakeLabel(Panel3, kPageLeft, 8, Tr("TSfxForm", "Установочная директория:"));
     Label3->SetTransparent(true);
     O2kEdit1 = new TO2kEdit(Panel3);
     O2kEdit1->SetParent(Panel3);
@@ -201,18 +202,18 @@ void TSfxForm::CreatePageControls() {
     XPButton21 = new TXPButton2(Panel3);
     XPButton21->SetParent(Panel3);
     XPButton21->SetBounds(kPageLeft, 280, kPageWidth, 25);
-    XPButton21->SetCaption("выбрать...");
+    XPButton21->SetCaption(Tr("TSfxForm", "выбрать..."));
     XPButton21->SetVisible(false);
     XPButton21->SetTabStop(true);
     XPButton21->OnClick = [this](TObject* sender) { XPButton21Click(sender); };
 
-    AlreadyInstL = MakeLabel(Panel3, kPageLeft, 8, "Что вы хотите сделать сейчас:");
+    AlreadyInstL = MakeLabel(Panel3, kPageLeft, 8, Tr("TSfxForm", "Что вы хотите сделать сейчас:"));
     ModifyI = MakeImage(Panel3, Bounds(kPageLeft, 32, 48, 48), artwork::MaintenanceIcon(0));
-    ModifyL = MakeLabel(Panel3, 224, 48, "Добавить или удалить компоненты");
+    ModifyL = MakeLabel(Panel3, 224, 48, Tr("TSfxForm", "Добавить или удалить компоненты"));
     ReinstallI = MakeImage(Panel3, Bounds(kPageLeft, 88, 48, 48), artwork::MaintenanceIcon(1));
-    ReinstallL = MakeLabel(Panel3, 224, 104, "Установить заново");
+    ReinstallL = MakeLabel(Panel3, 224, 104, Tr("TSfxForm", "Установить заново"));
     RemoveI = MakeImage(Panel3, Bounds(kPageLeft, 144, 48, 48), artwork::MaintenanceIcon(2));
-    RemoveL = MakeLabel(Panel3, 224, 160, "Удалить");
+    RemoveL = MakeLabel(Panel3, 224, 160, Tr("TSfxForm", "Удалить"));
     MakeChoice(ModifyI, ModifyL);
     MakeChoice(ReinstallI, ReinstallL);
     MakeChoice(RemoveI, RemoveL);
@@ -220,7 +221,7 @@ void TSfxForm::CreatePageControls() {
     ReinstallI->OnClick = ReinstallL->OnClick = [this](TObject* sender) { ReinstallIClick(sender); };
     RemoveI->OnClick = RemoveL->OnClick = [this](TObject* sender) { RemoveIClick(sender); };
 
-    UninstallingL = MakeLabel(Panel3, kPageLeft, 8, "Удаление компонентов приложения...");
+    UninstallingL = MakeLabel(Panel3, kPageLeft, 8, Tr("TSfxForm", "Удаление компонентов приложения..."));
     ProgressBar1 = new TProgressBar(Panel3);
     ProgressBar1->SetParent(Panel3);
     ProgressBar1->SetBounds(kPageLeft, 32, kPageWidth, 26);
@@ -228,7 +229,7 @@ void TSfxForm::CreatePageControls() {
     ProgressBar1->SetStep(1);
     ProgressBar1->SetVisible(false);
 
-    Label4 = MakeLabel(Panel3, kPageLeft, 8, "Директория для ярлыков:");
+    Label4 = MakeLabel(Panel3, kPageLeft, 8, Tr("TSfxForm", "Директория для ярлыков:"));
     ShEdit = new TEdit(Panel3);
     ShEdit->SetParent(Panel3);
     ShEdit->SetBounds(kPageLeft, 36, kPageWidth, 20);
@@ -349,7 +350,7 @@ std::string TSfxForm::PackageFileArgument() const { return arguments_.empty() ? 
 
 void TSfxForm::FormShow(TObject*) {
     if (!OpenPackage()) return;
-    LoadScript(Session.ScriptPath());
+    LoadScript(LocalizedScriptPath(TempDir()));
     // Without the registry there is no telling a first installation from
     // maintenance: the reason is shown and the wizard closes.
     try {

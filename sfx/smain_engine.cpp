@@ -68,12 +68,14 @@ void TSfxForm::PrepareModification() {
 
 void TSfxForm::ModifyFeatures() {
     if (!Succeeded(TInstallation(Script, TempDir()).Modify(State.Choices))) return;
-    Dialogs().MessageBox(kModifiedBox.Text, kModifiedBox.Caption, kModifiedBox.Flags);
+    const TBox box = ModifiedBox();
+    Dialogs().MessageBox(box.Text, box.Caption, box.Flags);
     Close();
 }
 
 void TSfxForm::Uninstall() {
-    if (Dialogs().MessageBox(kRemoveQuestion.Text, kRemoveQuestion.Caption, kRemoveQuestion.Flags) != IDYES) {
+    const TBox question = RemoveQuestion();
+    if (Dialogs().MessageBox(question.Text, question.Caption, question.Flags) != IDYES) {
         CancelRemoval(State);
         Render();
         return;
@@ -87,7 +89,8 @@ void TSfxForm::Uninstall() {
     State.Page = pgNone;
     Render();
     Application->ProcessMessages();
-    Dialogs().MessageBox(kRemovedBox.Text, kRemovedBox.Caption, kRemovedBox.Flags);
+    const TBox box = RemovedBox();
+    Dialogs().MessageBox(box.Text, box.Caption, box.Flags);
     Close();
 }
 

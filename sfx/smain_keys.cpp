@@ -17,7 +17,8 @@ constexpr TShiftState kModifiers = ssShift | ssAlt | ssCtrl;
 }  // namespace
 
 bool TSfxForm::ConfirmAbort() {
-    return Dialogs().MessageBox(kAbortQuestion.Text, kAbortQuestion.Caption, kAbortQuestion.Flags) == IDYES;
+    const TBox box = AbortQuestion();
+    return Dialogs().MessageBox(box.Text, box.Caption, box.Flags) == IDYES;
 }
 
 void TSfxForm::FormKeyDown(TObject*, unsigned& key, TShiftState shift) {

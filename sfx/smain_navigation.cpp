@@ -2,6 +2,7 @@
 // state through WizardFlow, carries out what the page asks for, and renders.
 
 #include "platform/ui/Dialogs.h"
+#include "sfx/Language.h"
 #include "sfx/smain.h"
 
 namespace qor {
@@ -72,7 +73,7 @@ void TSfxForm::ReinstallIClick(TObject*) { ChooseMaintenance(TMaintenanceChoice:
 void TSfxForm::RemoveIClick(TObject*) { ChooseMaintenance(TMaintenanceChoice::Remove); }
 
 std::string TSfxForm::BrowseForFolder() {
-    std::string path = Dialogs().BrowseForFolder("Выбор директории").value_or("");
+    std::string path = Dialogs().BrowseForFolder(Tr("TSfxForm", "Выбор директории")).value_or("");
     return path.size() <= kMaxPath ? path : std::string();
 }
 

@@ -29,7 +29,8 @@ bool TSfxForm::OpenPackage() {
 }
 
 void TSfxForm::ReportDamagedPackage() {
-    Dialogs().MessageBox(kDamagedPackageBox.Text, kDamagedPackageBox.Caption, kDamagedPackageBox.Flags);
+    const TBox box = DamagedPackageBox();
+    Dialogs().MessageBox(box.Text, box.Caption, box.Flags);
     Close();
 }
 

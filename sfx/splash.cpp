@@ -1,6 +1,7 @@
 #include "sfx/splash.h"
 
 #include "platform/ui/Application.h"
+#include "sfx/Language.h"
 
 namespace qor {
 
@@ -12,7 +13,6 @@ constexpr TColor kFill = RGB(0, 177, 0);
 constexpr TColor kFrame = RGB(0, 81, 0);
 constexpr TColor kBar = RGB(0, 238, 0);
 constexpr int kCaptionRow = 11;
-constexpr const char* kCaption = "Распаковка...";
 
 }  // namespace
 
@@ -62,8 +62,9 @@ void TSplashForm::PaintBox1Paint(TObject*) {
     canvas.Font.Style |= fsBold;
     canvas.Font.Color = clBlack;
     canvas.Font.SetSize(8);
-    const int textWidth = canvas.TextWidth(kCaption);
-    if (textWidth < w - 1) canvas.TextOut((w - 1) / 2 - textWidth / 2, kCaptionRow - canvas.TextHeight(kCaption) / 2, kCaption);
+    const std::string caption = Tr("TSplashForm", "Распаковка...");
+    const int textWidth = canvas.TextWidth(caption);
+    if (textWidth < w - 1) canvas.TextOut((w - 1) / 2 - textWidth / 2, kCaptionRow - canvas.TextHeight(caption) / 2, caption);
 }
 
 void TSplashProgress::Show() {
