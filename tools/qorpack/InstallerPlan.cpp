@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/win/Exceptions.h"
@@ -19,6 +20,8 @@ namespace qor {
 namespace {
 
 constexpr const char* kArchiveName = "payload.tar.gz";
+// The suffix of a key that gives the English text of a text key.
+constexpr std::string_view kEnglish = "[en]";
 
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -158,7 +161,9 @@ private:
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) Fail("expected \"key = value\" or a [feature NAME] section");
         const std::string key = Trimmed(line.substr(0, equals)), value = Trimmed(line.substr(equals + 1));
-        if (!inFeature_)
+        if (key.ends_with(kEnglish))
+            EnglishKey(key.substr(0, key.size() - kEnglish.size()), value);
+        else if (!inFeature_)
             InstallerKey(key, value);
         else
             FeatureKey(key, value);
@@ -202,6 +207,24 @@ private:
         const auto at = keys.find(key);
         if (at == keys.end()) Fail("unknown key \"" + key + "\"");
         at->second();
+    }
+
+    // "KEY[en] = VALUE": the English text of a text key of the installer.
+    void EnglishKey(const std::string& key, const std::string& value) {
+        if (inFeature_) Fail("a feature has no English texts; its names stay as they are");
+        const std::map<std::string, std::function<void()>> keys = {
+            {"caption", [&] { english_.Caption = value; }},
+            {"info", [&] { english_.InfoLines.push_back(value); }},
+            {"welcome", [&] { english_.WelcomeLines.push_back(value); }},
+            {"license", [&] {
+                 english_.LicenseLines = ReadTextLines(Relative(value));
+                 englishLicenseLine_ = line_;
+             }},
+        };
+        const auto at = keys.find(key);
+        if (at == keys.end()) Fail("only caption, info, welcome and license have an English text, not \"" + key + "\"");
+        at->second();
+        english_.Given = true;
     }
 
     void FeatureKey(const std::string& key, const std::string& value) {
@@ -284,8 +307,22 @@ private:
         for (const auto& [name, line] : listLines_)
             if (!script.FindFeature(name)) LineError(path_, line, "no feature \"" + name + "\" is described");
         CheckShortcutTargets();
+        if (english_.Given) plan_.EnglishScript = EnglishScript();
         plan_.Payload = payload_.Files();
         return std::move(plan_);
+    }
+
+    // The script with the English texts given; the others as in the script.
+    TInstallScript EnglishScript() const {
+        TInstallScript english = plan_.Script;
+        if (english_.Caption) english.Caption = english_.Caption;
+        if (!english_.InfoLines.empty()) english.InfoLines = english_.InfoLines;
+        if (!english_.WelcomeLines.empty()) english.WelcomeLines = english_.WelcomeLines;
+        if (english_.LicenseLines) {
+            if (!english.HasLicense) LineError(path_, englishLicenseLine_, "license[en] needs a license");
+            english.LicenseLines = *english_.LicenseLines;
+        }
+        return english;
     }
 
     // A shortcut that points at no installed file would be a dead link.
@@ -312,6 +349,13 @@ private:
     TPayloadCollector payload_;
     std::vector<int> shortcutLines_;
     std::vector<std::pair<std::string, int>> listLines_;
+    struct {
+        bool Given = false;
+        std::optional<std::string> Caption;
+        std::vector<std::string> InfoLines, WelcomeLines;
+        std::optional<std::vector<std::string>> LicenseLines;
+    } english_;
+    int englishLicenseLine_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // carries. Made from a whole folder, or from a manifest (see the README's
 // "Installer manifest" for the format).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace qor {
 
 struct TInstallerPlan {
     TInstallScript Script;
+    // The same script with the manifest's English texts, packed as
+    // "install.en.qis" for the wizard in English; none without such texts.
+    std::optional<TInstallScript> EnglishScript;
     // Each destination once; sorted by destination.
     std::vector<TPayloadFile> Payload;
     // Host paths of the pictures, packed under their base names, which the

@@ -16,6 +16,7 @@ namespace qor {
 namespace {
 
 constexpr const char* kScriptName = "install.qis";
+constexpr const char* kEnglishScriptName = "install.en.qis";
 constexpr const char* kExpanderName = "expand.exe";
 
 // A folder of our own under the system's temporary folder, gone at the end.
@@ -78,7 +79,7 @@ std::vector<TPackageEntry> ReadDirectoryAt(TFileStream& file) {
 
 // The written installer as the installer will read it.
 void VerifyInstaller(const std::string& output, const std::vector<TPackageSource>& sources,
-                     const TInstallScript& script) {
+                     const TInstallerPlan& plan) {
     TFileStream file(output, fmOpenRead);
     const std::vector<TPackageEntry> entries = ReadDirectoryAt(file);
     bool same = entries.size() == sources.size();
@@ -90,8 +91,12 @@ void VerifyInstaller(const std::string& output, const std::vector<TPackageSource
     if (!same || !layout.Checksum || layout.DataEnd + std::int64_t(kTrailerSize) != file.Size())
         throw Exception(output + ": the written package does not read back as it was written");
     const std::optional<TInstallScript> packed = ReadPackedScript(output);
-    if (!packed || !(*packed == script))
+    if (!packed || !(*packed == plan.Script))
         throw Exception(output + ": the written install script does not read back to its model");
+    if (!plan.EnglishScript) return;
+    const std::optional<TInstallScript> english = ReadPackedScript(output, kEnglishScriptName);
+    if (!english || !(*english == *plan.EnglishScript))
+        throw Exception(output + ": the written English install script does not read back to its model");
 }
 
 }  // namespace
@@ -151,6 +156,10 @@ void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, co
     if (const std::string problem = EntryNameProblem(plan.Script.ArchiveName); !problem.empty())
         throw Exception("archive name " + problem);
     WritePayloadArchive(packed[1], plan.Payload);
+    if (plan.EnglishScript) {
+        packed.push_back(stage / kEnglishScriptName);
+        WriteTextFile(packed.back(), InstallScriptText(*plan.EnglishScript));
+    }
     packed.push_back(Linked(stage, kExpanderName, tools.Expander));
     // A picture used twice is packed once; another file of its name collides.
     std::vector<std::string> pictures;
@@ -164,16 +173,16 @@ void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, co
     const std::vector<TPackageSource> sources = CollectSources(packed);
     TPartialOutput partial(output);
     WritePackageFile(output, tools.Stub, sources);
-    VerifyInstaller(output, sources, plan.Script);
+    VerifyInstaller(output, sources, plan);
     partial.Keep();
 }
 
-std::optional<TInstallScript> ReadPackedScript(const std::string& hostPath) {
+std::optional<TInstallScript> ReadPackedScript(const std::string& hostPath, const std::string& name) {
     TFileStream file(fs::absolute(hostPath).string(), fmOpenRead);
     const std::vector<TPackageEntry> entries = ReadDirectoryAt(file);
     std::int64_t offset = file.Position();
     for (const TPackageEntry& entry : entries) {
-        if (SameName(entry.Name, kScriptName)) {
+        if (SameName(entry.Name, name)) {
             const TStage stage;
             file.SetPosition(offset);
             {

@@ -50,8 +50,8 @@ struct TInstallerTools {
 // it back (entries, sizes, the script's model) before it is kept.
 void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, const std::string& outputHostPath);
 
-// The install script an installer or package carries, read into its model;
-// none when it carries no "install.qis".
-std::optional<TInstallScript> ReadPackedScript(const std::string& hostPath);
+// The install script an installer or package carries under name, read into
+// its model; none when it carries no such file.
+std::optional<TInstallScript> ReadPackedScript(const std::string& hostPath, const std::string& name = "install.qis");
 
 }  // namespace qor
