@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +127,24 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
+// "--lang VALUE" or "--lang=VALUE" at args[i]: 0 with i moved past it, else
+// the exit code of the usage error.
+int ParseLanguage(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
+    const std::string& arg = args[i];
+    const bool inlineValue = arg != "--lang";
+    if (!inlineValue && i + 1 >= args.size()) return UsageError("--lang needs a value: en or ru");
+    const std::string value = inlineValue ? arg.substr(arg.find('=') + 1) : args[i + 1];
+    line.language = qor::ParseLanguageOption(value);
+    if (!line.language) return UsageError("--lang takes en or ru, not \"" + value + "\"");
+    i += inlineValue ? 1 : 2;
+    return 0;
+}
+
+// The language asked for on the command line, else by the locale.
+qor::TLanguage ChosenLanguage(const CommandLine& line) {
+    return line.language.value_or(qor::EnvironmentLanguage([](const char* name) { return std::getenv(name); }));
+}
+
 // 0: go on; otherwise the exit code.
 int Parse(const std::vector<std::string>& args, CommandLine& line) {
     for (std::size_t i = 0; i < args.size();) {
@@ -139,12 +157,7 @@ int Parse(const std::vector<std::string>& args, CommandLine& line) {
             continue;
         }
         if (arg == "--lang" || arg.starts_with("--lang=")) {
-            const bool inlineValue = arg != "--lang";
-            if (!inlineValue && i + 1 >= args.size()) return UsageError("--lang needs a value: en or ru");
-            const std::string value = inlineValue ? arg.substr(std::string("--lang=").size()) : args[i + 1];
-            line.language = qor::ParseLanguageOption(value);
-            if (!line.language) return UsageError("--lang takes en or ru, not \"" + value + "\"");
-            i += inlineValue ? 1 : 2;
+            if (const int code = ParseLanguage(args, i, line)) return code;
             continue;
         }
         std::string error;
@@ -175,7 +188,8 @@ int main(int argc, char** argv) {
     if (line.list) return line.packages.empty() ? List(exe, true) : List(line.packages.front(), false);
     if (line.check) return line.packages.empty() ? Check(exe, true) : Check(line.packages.front(), false);
 
-    qor::UseLanguage(line.language.value_or(qor::EnvironmentLanguage([](const char* name) { return std::getenv(name); })));
+    // A translation that cannot be loaded leaves the texts Russian.
+    qor::UseLanguage(ChosenLanguage(line));
     qor::EnsurePrefix();
     // Unattended runs need no window system at all.
     if (line.unattended.Silent)
