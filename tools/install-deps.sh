@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libsqlite3-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xdotool liblnk-utils
+  fonts-wine fonts-dejavu-core libfontconfig-dev xvfb xdotool liblnk-utils
   sqlite3 zip unzip xz-utils zstd python3 desktop-file-utils
   clang libclang-rt-14-dev
   libxxhash-dev libssl-dev

@@ -1,13 +1,60 @@
 #include "platform/gfx/Font.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "DesignerFonts.h"
 
 namespace qor {
 
 namespace {
+
 constexpr int kScreenDpi = 96;
 constexpr int kPointsPerInch = 72;
+
+// usWinAscent and usWinDescent in a face's OS/2 table: the cell Windows sizes by.
+constexpr int kWinAscentOffset = 74;
+constexpr int kWinDescentOffset = 76;
+
+// Windows made bitmap faces bold by smearing each letter a pixel to the right;
+// Qt cannot. Bold text in such a face ("MS Sans Serif") takes this scalable
+// face, whose widths came closest in the measurements the README gives.
+constexpr const char* kBoldStandIn = "Tahoma";
+
+// Puts the suite's font configuration over the user's own. Runs as the
+// application object starts, before Qt first reads the list of fonts.
+void LoadDesignerFonts() {
+    FcConfig* config = FcInitLoadConfig();
+    if (!config) return;
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kDesignerFonts), FcTrue) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);  // holds a reference of its own
+    FcConfigDestroy(config);
+}
+Q_COREAPP_STARTUP_FUNCTION(LoadDesignerFonts)
+
+bool IsBitmapFace(const QFont& font) { return !QFontDatabase::isSmoothlyScalable(QFontInfo(font).family()); }
+
+// The em, in pixels, of the scalable face whose cell is cellHeight pixels high.
+int EmForCell(const QFont& font, int cellHeight) {
+    const QRawFont face = QRawFont::fromFont(font);
+    const QByteArray os2 = face.fontTable("OS/2");
+    if (os2.size() < kWinDescentOffset + 2) return cellHeight;
+    const int cellUnits = qFromBigEndian<quint16>(os2.constData() + kWinAscentOffset) +
+                          qFromBigEndian<quint16>(os2.constData() + kWinDescentOffset);
+    if (cellUnits <= 0) return cellHeight;
+    return std::max(1, int(std::lround(cellHeight * face.unitsPerEm() / cellUnits)));
+}
+
 }  // namespace
 
 int TFont::Size() const {
@@ -29,6 +76,9 @@ QFont TFont::ToQFont() const {
     font.setStrikeOut(Style & fsStrikeOut);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
+    if (Bold() && IsBitmapFace(font)) font.setFamily(kBoldStandIn);
+    // A bitmap face has its cell as its em: Qt picks the strike.
+    if (Height > 0 && !IsBitmapFace(font)) font.setPixelSize(EmForCell(font, Height));
     return font;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// TFont: a plain value. Height is in pixels (negative: character height, as the
-// old library stores it); Size is points at 96 dpi.
+// TFont: a plain value. Height is in pixels as the old library stores it: positive,
+// the cell (ascent plus descent); negative, the em. Size is points at 96 dpi.
 
 #include <string>
 
@@ -27,8 +27,8 @@ public:
     void Assign(const TFont& other) { *this = other; }
     bool operator==(const TFont&) const = default;
 
-    // The Qt font that draws this one: pixel size |Height|, no antialiasing,
-    // so text lands on whole pixels as the old bitmap fonts did.
+    // The Qt font that draws this one, unantialiased as the old bitmap fonts. Bold
+    // in a bitmap face (Qt cannot embolden one) takes a scalable face of like widths.
     QFont ToQFont() const;
 };
 
