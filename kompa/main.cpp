@@ -25,10 +25,8 @@ constexpr int kLineHeight = 17;
 constexpr int kCheckWidth = 470;
 constexpr int kGroupWidth = 487;
 constexpr int kButtonBorder = 4;
-// Wide enough for "10" in the fonts that stand in for Tahoma here.
-constexpr int kLevelWidth = 18;
+constexpr int kLevelWidth = 14;
 constexpr int kLinkWidth = 144;
-constexpr int kSmallestFontHeight = 9;
 // The about page's remarks: five lines from y = 32 to 104.
 constexpr int kRemarksTop = 32;
 constexpr int kRemarksPitch = 18;
@@ -55,16 +53,6 @@ int TextWidthIn(const TFont& font, const std::string& text) {
     TCanvas measure;
     measure.Font = font;
     return measure.TextWidth(text);
-}
-
-// The fonts that stand in for Tahoma may be wider than it: a label that would
-// run past width gives up a pixel of height at a time until it fits.
-void FitToWidth(TLabel* label, int width) {
-    TFont font = label->Font();
-    while (label->Width() > width && font.Height > kSmallestFontHeight) {
-        --font.Height;
-        label->SetFont(font);
-    }
 }
 
 template <class T>
@@ -240,7 +228,6 @@ void TMainForm::CreateAboutPage() {
     TFont bold = FormFont();
     bold.Style = fsBold;
     Label6->SetFont(bold);
-    FitToWidth(Label6, page->Width() - Label6->Left());
     TLabel** remarks[] = {&Label7, &Label8, &Label9, &Label10, &Label11};
     for (int i = 0; i < 5; ++i) *remarks[i] = PlaceLabel(this, page, 112, kRemarksTop + i * kRemarksPitch, kRemarks[i]);
     Label12 = PlaceLabel(this, page, 8, 128, "Автор: команда QOR. Пишите:");

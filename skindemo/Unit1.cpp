@@ -30,7 +30,8 @@ constexpr int kClientHeight = kMenuBarHeight + kTreeHeight + kAlphaRowHeight + k
 constexpr int kLeft = 320;
 constexpr int kTop = 270;
 constexpr int kFontHeight = 13;
-constexpr int kMenuFontHeight = 11;
+// The system's menu font, which menus are drawn in rather than the form's.
+constexpr int kMenuFontPoints = 8;
 
 constexpr int kScrollbarWidth = 11;
 constexpr int kScrollbarMax = 10;
@@ -51,7 +52,7 @@ TFont NamedFont(const char* name, TColor color = clWindowText) {
 
 TFont MenuFont() {
     TFont font = NamedFont("Tahoma");
-    font.Height = kMenuFontHeight;
+    font.SetSize(kMenuFontPoints);
     return font;
 }
 
