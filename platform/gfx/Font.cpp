@@ -25,10 +25,14 @@ constexpr int kPointsPerInch = 72;
 constexpr int kWinAscentOffset = 74;
 constexpr int kWinDescentOffset = 76;
 
-// Windows made bitmap faces bold by smearing each letter a pixel to the right;
-// Qt cannot. Bold text in such a face ("MS Sans Serif") takes this scalable
-// face, whose widths came closest in the measurements the README gives.
-constexpr const char* kBoldStandIn = "Tahoma";
+// What a bitmap face ("MS Sans Serif") cannot draw takes this scalable face,
+// whose widths came closest in the measurements the README gives: bold, which
+// Windows made by smearing each letter a pixel to the right and Qt cannot, and
+// sizes other than the one strike Qt knows of the face.
+constexpr const char* kStandIn = "Tahoma";
+// The leading inside a strike's cell: "MS Sans Serif"'s 13-pixel strike is
+// its 8-point font, of an em of 11, as on Windows.
+constexpr int kStrikeLeading = 2;
 
 // Puts the suite's font configuration over the user's own. Runs as the
 // application object starts, before Qt first reads the list of fonts.
@@ -43,6 +47,12 @@ void LoadDesignerFonts() {
 Q_COREAPP_STARTUP_FUNCTION(LoadDesignerFonts)
 
 bool IsBitmapFace(const QFont& font) { return !QFontDatabase::isSmoothlyScalable(QFontInfo(font).family()); }
+
+// Whether the strike Qt chose is the size asked for, by its cell or its em.
+bool StrikeFits(const QFont& font, int height) {
+    const int cell = QFontInfo(font).pixelSize();
+    return height == cell || -height == cell - kStrikeLeading;
+}
 
 // The em, in pixels, of the scalable face whose cell is cellHeight pixels high.
 int EmForCell(const QFont& font, int cellHeight) {
@@ -76,9 +86,11 @@ QFont TFont::ToQFont() const {
     font.setStrikeOut(Style & fsStrikeOut);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
-    if (Bold() && IsBitmapFace(font)) font.setFamily(kBoldStandIn);
-    // A bitmap face has its cell as its em: Qt picks the strike.
-    if (Height > 0 && !IsBitmapFace(font)) font.setPixelSize(EmForCell(font, Height));
+    if (IsBitmapFace(font)) {
+        if (!Bold() && StrikeFits(font, Height)) return font;
+        font.setFamily(kStandIn);
+    }
+    if (Height > 0) font.setPixelSize(EmForCell(font, Height));
     return font;
 }
 
