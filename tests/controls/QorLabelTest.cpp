@@ -19,8 +19,11 @@ TStringList Lines(int n, const std::string& text = "Line") {
     return lines;
 }
 
+// A scalable face, so that the line is 16 pixels high whatever stands in for
+// the bitmap faces.
 TFont Font16() {
     TFont f;
+    f.Name = "DejaVu Sans";
     f.Height = -14;
     f.Color = clBlack;
     return f;
