@@ -1,5 +1,7 @@
 #include "tools/qorpack/InstallerWriter.h"
 
+#include "tools/launcher/RuntimeEntry.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -141,7 +143,7 @@ std::optional<std::int64_t> PackageOffset(TFileStream& file) {
 
 void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, const std::string& outputHostPath) {
     const std::string output = fs::absolute(outputHostPath).string();
-    std::vector<std::string> inputs = {tools.Stub, tools.Expander};
+    std::vector<std::string> inputs = {tools.Stub, tools.Expander, tools.Runtime};
     inputs.insert(inputs.end(), plan.Pictures.begin(), plan.Pictures.end());
     for (const TPayloadFile& file : plan.Payload) inputs.push_back(file.Source);
     CheckOutputIsNoInput(output, inputs);
@@ -161,6 +163,7 @@ void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, co
         WriteTextFile(packed.back(), InstallScriptText(*plan.EnglishScript));
     }
     packed.push_back(Linked(stage, kExpanderName, tools.Expander));
+    if (!tools.Runtime.empty()) packed.push_back(Linked(stage, std::string(kRuntimeEntry), tools.Runtime));
     // A picture used twice is packed once; another file of its name collides.
     std::vector<std::string> pictures;
     for (const std::string& picture : plan.Pictures)

@@ -41,8 +41,9 @@ void WritePackageFile(const std::string& outputHostPath, const std::string& stub
 std::optional<std::int64_t> PackageOffset(TFileStream& file);
 
 struct TInstallerTools {
-    std::string Stub;      // the installer executable, stripped
+    std::string Stub;      // the installer executable (or the portable launcher), stripped
     std::string Expander;  // packed as "expand.exe"
+    std::string Runtime;   // the wizard's runtime of a portable installer; empty for none
 };
 
 // Writes the installer of a plan: its script through the model, its files

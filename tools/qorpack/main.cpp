@@ -17,6 +17,7 @@
 #include "platform/win/FileStream.h"
 #include "installer/Package.h"
 #include "installer/PackageWriter.h"
+#include "tools/qorpack/InstallerKind.h"
 #include "tools/qorpack/InstallerWriter.h"
 #include "tools/qorpack/ScriptPrinter.h"
 
@@ -67,8 +68,13 @@ constexpr const char* kInstallerUsage =
     "  -o, --output OUT      the installer to write (it gets the run bit)\n"
     "  --name NAME           the application's name (with --from)\n"
     "  --from DIR            the folder to install (with --name)\n"
-    "  --sfx STUB            the installer stub (default: the build's stripped stub\n"
-    "                        " QORPACK_STUB ")\n"
+    "  --runtime KIND        portable (the default where the build has it): the\n"
+    "                        static launcher and the wizard's runtime, for machines\n"
+    "                        without Qt; system: the installer program alone, for\n"
+    "                        machines with Qt 6\n"
+    "  --sfx STUB            the installer stub: the launcher of a portable installer,\n"
+    "                        the installer program of a system one (default: the\n"
+    "                        build's, stripped)\n"
     "  --expander PROGRAM    the expander packed as expand.exe (default: the build's\n"
     "                        " QORPACK_EXPANDER ")\n"
     "  -h, --help            show this help\n";
@@ -156,8 +162,8 @@ int Build(const std::vector<std::string>& args) {
 }
 
 struct TInstallerOptions {
-    std::string Output, Name, From, Manifest;
-    qor::TInstallerTools Tools{QORPACK_STUB, QORPACK_EXPANDER};
+    std::string Output, Name, From, Manifest, Runtime;
+    qor::TInstallerTools Tools{{}, QORPACK_EXPANDER, {}};
 };
 
 // The options, or the exit status of a help or usage answer.
@@ -166,6 +172,7 @@ std::variant<TInstallerOptions, int> ParseInstaller(const std::vector<std::strin
     const std::vector<std::pair<std::string, std::string*>> valued = {
         {"-o", &options.Output},         {"--output", &options.Output}, {"--name", &options.Name},
         {"--from", &options.From},       {"--sfx", &options.Tools.Stub}, {"--expander", &options.Tools.Expander},
+        {"--runtime", &options.Runtime},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -188,6 +195,8 @@ std::variant<TInstallerOptions, int> ParseInstaller(const std::vector<std::strin
     if (folder && (options.Name.empty() || options.From.empty()))
         return UsageError("--name and --from go together", kInstallerUsage);
     if (!folder && options.Manifest.empty()) return UsageError("give --name and --from, or a manifest", kInstallerUsage);
+    if (!options.Runtime.empty() && !qor::ParseRuntimeKind(options.Runtime))
+        return UsageError("--runtime is portable or system, not " + options.Runtime, kInstallerUsage);
     return options;
 }
 
@@ -198,7 +207,9 @@ int Installer(const std::vector<std::string>& args) {
     try {
         const qor::TInstallerPlan plan = options.Manifest.empty() ? qor::PlanFolder(options.Name, Absolute(options.From))
                                                                   : qor::ReadManifest(Absolute(options.Manifest));
-        qor::WriteInstaller(plan, options.Tools, options.Output);
+        const qor::TRuntimeKind kind =
+            options.Runtime.empty() ? qor::DefaultRuntimeKind() : *qor::ParseRuntimeKind(options.Runtime);
+        qor::WriteInstaller(plan, qor::ToolsFor(kind, options.Tools.Stub, options.Tools.Expander), options.Output);
         std::printf("%s: installer of \"%s\", %zu files in %zu features\n", options.Output.c_str(),
                     plan.Script.AppName.c_str(), plan.Payload.size(), plan.Script.Features.size());
         return 0;
@@ -249,8 +260,9 @@ int Show(const std::vector<std::string>& args) {
             qor::TFileStream file(path, qor::fmOpenRead);
             if (const std::optional<std::int64_t> offset = qor::PackageOffset(file)) {
                 file.SetPosition(*offset);
-                std::printf("Package entries:\n");
-                for (const qor::TPackageEntry& entry : ReadListing(file)) PrintEntry(entry);
+                const std::vector<qor::TPackageEntry> entries = ReadListing(file);
+                std::printf("%s\n\nPackage entries:\n", qor::DescribeKind(*offset, entries).c_str());
+                for (const qor::TPackageEntry& entry : entries) PrintEntry(entry);
                 script = qor::ReadPackedScript(path);
                 if (!script) return Failure(args[0] + ": the package carries no install.qis");
                 std::printf("\n");

@@ -1,0 +1,118 @@
+// The start of every portable installer: a static program that needs nothing
+// of the host but its kernel. It checks the package behind itself, unpacks
+// the wizard's runtime into a temporary folder of the prefix, runs the wizard
+// from there on the package's other entries, and removes the folder when the
+// wizard has ended, passing on its arguments, exit status and signals.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/Package.h"
+#include "platform/win/Paths.h"
+#include "sfx/TempFolders.h"
+#include "tools/launcher/CRuntime.h"
+#include "tools/launcher/DisplayCheck.h"
+#include "tools/launcher/PortablePackage.h"
+#include "tools/launcher/RuntimeArchive.h"
+#include "tools/launcher/WizardProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoDisplay = "no display: run with --silent for an unattended installation";
+
+std::string OwnExecutable() {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).string();
+}
+
+// The options that work without a window.
+bool WantsWindow(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg == "--silent" || arg == "--list" || arg == "--check" || arg == "--help" || arg == "--version") return false;
+    return true;
+}
+
+// The runtime's folder in the prefix's C:\TEMP, marked as this process's, so
+// that an installer started after a kill removes it; removed with all it
+// holds when the launcher is done.
+class TRuntimeFolder {
+public:
+    TRuntimeFolder() {
+        std::string folder = qor::MakeTempDir();
+        while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        host_ = qor::ToHostPath(folder);
+        std::ofstream(host_ + "/" + qor::kOwnerMarker, std::ios::binary) << qor::OwnMarker();
+    }
+    ~TRuntimeFolder() {
+        std::error_code error;
+        fs::remove_all(host_, error);
+    }
+    TRuntimeFolder(const TRuntimeFolder&) = delete;
+    TRuntimeFolder& operator=(const TRuntimeFolder&) = delete;
+    const std::string& Host() const { return host_; }
+
+private:
+    std::string host_;
+};
+
+int Failure(const std::string& message) {
+    std::fprintf(stderr, "sfx: %s\n", message.c_str());
+    return 1;
+}
+
+int Run(const std::vector<std::string>& args) {
+    const std::string exe = OwnExecutable();
+    qor::TFileStream installer(exe, qor::fmOpenRead);
+    const std::int64_t stub = qor::StubLength(exe);
+    if (installer.Size() <= stub) return Failure(exe + " carries no package");
+    installer.SetPosition(stub);
+    const qor::TPackageLayout layout = qor::CheckPackage(installer);
+    const std::optional<qor::TEntrySpan> runtime = qor::RuntimeSpan(layout);
+    if (!runtime) return Failure(exe + " carries no runtime for its wizard");
+
+    qor::EnsurePrefix();
+    int status = 0;
+    {
+        const TRuntimeFolder folder;
+        installer.SetPosition(runtime->Offset);
+        qor::UnpackRuntime(installer, runtime->Size, folder.Host());
+        // A signal meanwhile ends us as it would have, once the folder is gone
+        // (a wait status of a signal is its number).
+        status = qor::PendingSignal();
+        if (status == 0) {
+            const std::string package = folder.Host() + "/package";
+            qor::WriteWizardPackage(installer, layout, package);
+            std::vector<std::string> wizardArgs = args;
+            wizardArgs.push_back(package);
+            status = qor::RunWizard(qor::WizardCommand(folder.Host(), wizardArgs),
+                                    {"FONTCONFIG_FILE=" + folder.Host() + "/fonts/fonts.conf"});
+        }
+    }
+    qor::ExitLike(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (WantsWindow(args) && !qor::DisplayProblem().empty()) {
+        std::fprintf(stderr, "%s\n", kNoDisplay);
+        return 1;
+    }
+    qor::PassTerminationSignals();
+    try {
+        return Run(args);
+    } catch (const qor::EPackageDamaged& error) {
+        return Failure("damaged package: " + std::string(error.what()));
+    } catch (const std::exception& error) {
+        return Failure(error.what());
+    }
+}

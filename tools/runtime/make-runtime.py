@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Collects the runtime a portable installer carries for its wizard.
+
+    make-runtime.py --wizard SFX --plugins QT_PLUGIN_DIR --base-set FILE
+                    --font TTF... --level N --out DIR
+
+DIR/qor-runtime.tar.zst is the runtime as a ustar archive compressed with
+zstd. The archive's members other than the wizard go into one frame that is
+compressed again only when they change (the slow part: about 75 MB at a high
+level), the wizard and the archive's end into a second one. DIR/runtime
+holds the same files unpacked:
+  bin/qor-wizard   the wizard, its search path set to ../lib
+  bin/qt.conf      plugins in ../plugins when the wizard is started directly
+  lib/             every library the wizard and its plugins load, outside the
+                   base set and the C/C++ runtime
+  plugins/         the platform plugins (xcb, wayland where built, offscreen),
+                   the image formats, the compose input context, xcb's GL glue
+  fonts/           one font family with Cyrillic and its fontconfig file
+  libc/            the C and C++ runtime with its dynamic loader, for hosts whose
+                   own is older than the build's; qt.conf again, since started
+                   through that loader the wizard's folder is this one
+
+The libraries are resolved as the build machine resolves them (ldd); a
+library of the base set is left to the host, and so is everything only it
+needs.
+"""
+
+import argparse
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+
+# The C and C++ runtime: started through the runtime's own loader, the wizard
+# gets all of it from here, so that a host library built against an older C
+# library finds the pieces it links (libpthread, libdl) in the same version.
+C_RUNTIME = [
+    "ld-linux-x86-64.so.2", "libc.so.6", "libm.so.6", "libmvec.so.1", "libpthread.so.0",
+    "libdl.so.2", "librt.so.1", "libutil.so.1", "libresolv.so.2", "libanl.so.1",
+    "libstdc++.so.6", "libgcc_s.so.1",
+]
+
+PLUGINS = [
+    "platforms/libqxcb.so",
+    "platforms/libqwayland-generic.so",
+    "platforms/libqoffscreen.so",
+    "imageformats/libqgif.so",
+    "imageformats/libqico.so",
+    "imageformats/libqjpeg.so",
+    "platforminputcontexts/libcomposeplatforminputcontextplugin.so",
+    "xcbglintegrations/libqxcb-glx-integration.so",
+    "xcbglintegrations/libqxcb-egl-integration.so",
+]
+OPTIONAL_PLUGINS = {"platforms/libqwayland-generic.so"}
+
+QT_CONF = "[Paths]\nPrefix = ..\nPlugins = plugins\n"
+
+# The bundled font first, then whatever the host has; the cache of the
+# bundled folder stays inside the runtime instead of the user's cache.
+FONTS_CONF = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <cachedir prefix="relative">cache</cachedir>
+  <dir prefix="relative">.</dir>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+</fontconfig>
+"""
+
+
+def read_base_set(path):
+    names = set()
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            name = line.split("#", 1)[0].strip()
+            if name:
+                names.add(name)
+    return names
+
+
+def needed(path):
+    """The DT_NEEDED names of an ELF file."""
+    out = subprocess.run(["readelf", "-d", "-W", path], check=True, capture_output=True, text=True).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out)
+
+
+def resolved(path):
+    """Where the build machine's loader finds each library of path's closure."""
+    out = subprocess.run(["ldd", path], check=True, capture_output=True, text=True).stdout
+    found = {}
+    for line in out.splitlines():
+        match = re.match(r"\s*(\S+) => (/\S+)", line)
+        if match:
+            found[match.group(1)] = match.group(2)
+        else:
+            match = re.match(r"\s*(/\S+) \(0x", line)
+            if match:
+                found[os.path.basename(match.group(1))] = match.group(1)
+    return found
+
+
+def copy(source, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copyfile(source, target)  # follows the soname's symbolic link
+    os.chmod(target, 0o755)
+
+
+def collect_libraries(roots, base_set):
+    """Every library the roots load outside the base set and the C runtime."""
+    libraries = {}
+    queue = list(roots)
+    while queue:
+        path = queue.pop()
+        where = resolved(path)
+        for name in needed(path):
+            if name in base_set or name in C_RUNTIME or name in libraries:
+                continue
+            if name not in where:
+                sys.exit(f"make-runtime: {path} needs {name}, which this machine does not have")
+            libraries[name] = where[name]
+            queue.append(where[name])
+    return libraries
+
+
+def c_runtime_sources(wizard):
+    where = resolved(wizard)
+    libc_dir = os.path.dirname(os.path.realpath(where["libc.so.6"]))
+    sources = {}
+    for name in C_RUNTIME:
+        path = where.get(name) or os.path.join(libc_dir, name)
+        if not os.path.exists(path):
+            sys.exit(f"make-runtime: the C runtime's {name} is not at {path}")
+        sources[name] = path
+    return sources
+
+
+def tar_member(archive, root, path):
+    info = archive.gettarinfo(os.path.join(root, path), arcname=path)
+    info.uid = info.gid = 0
+    info.uname = info.gname = ""
+    info.mtime = 0
+    if info.isdir():
+        archive.addfile(info)
+    else:
+        with open(os.path.join(root, path), "rb") as data:
+            archive.addfile(info, data)
+
+
+def tar_bytes(root, paths, end):
+    """The ustar members of paths (relative to root); with the end blocks if end."""
+    out = io.BytesIO()
+    archive = tarfile.open(fileobj=out, mode="w", format=tarfile.USTAR_FORMAT)
+    for path in paths:
+        tar_member(archive, root, path)
+    if end:
+        archive.close()
+    return out.getvalue()
+
+
+def compress(path, level):
+    """path + ".zst"; from a file, so that zstd knows the size and tunes for it."""
+    subprocess.run(["zstd", "-q", "-f", f"-{level}", "--long=27", "-T0", path, "-o", path + ".zst"], check=True)
+    return path + ".zst"
+
+
+def write_archive(root, out, level):
+    paths = []
+    for folder, folders, files in os.walk(root):
+        folders.sort()
+        for name in sorted(folders + files):
+            paths.append(os.path.relpath(os.path.join(folder, name), root))
+    wizard = os.path.join("bin", "qor-wizard")
+    libraries = tar_bytes(root, [p for p in paths if p != wizard], end=False)
+    libraries_tar = os.path.join(out, "libraries.tar")
+    unchanged = os.path.exists(libraries_tar + ".zst") and os.path.exists(libraries_tar) \
+        and open(libraries_tar, "rb").read() == libraries
+    if not unchanged:
+        with open(libraries_tar, "wb") as tar:
+            tar.write(libraries)
+        compress(libraries_tar, level)
+    wizard_tar = os.path.join(out, "wizard.tar")
+    with open(wizard_tar, "wb") as tar:
+        tar.write(tar_bytes(root, [wizard], end=True))
+    with open(os.path.join(out, "qor-runtime.tar.zst"), "wb") as runtime:
+        for frame in (libraries_tar + ".zst", compress(wizard_tar, level)):
+            with open(frame, "rb") as data:
+                runtime.write(data.read())
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Collects the portable installer's runtime.")
+    parser.add_argument("--wizard", required=True)
+    parser.add_argument("--plugins", required=True)
+    parser.add_argument("--base-set", required=True)
+    parser.add_argument("--font", action="append", required=True)
+    parser.add_argument("--level", type=int, default=19)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    base_set = read_base_set(args.base_set)
+    root = os.path.join(args.out, "runtime")
+    shutil.rmtree(root, ignore_errors=True)
+
+    wizard = os.path.join(root, "bin", "qor-wizard")
+    copy(args.wizard, wizard)
+    subprocess.run(["patchelf", "--force-rpath", "--set-rpath", "$ORIGIN/../lib", wizard], check=True)
+
+    plugins = []
+    for plugin in PLUGINS:
+        source = os.path.join(args.plugins, plugin)
+        if not os.path.exists(source):
+            if plugin in OPTIONAL_PLUGINS:
+                continue
+            sys.exit(f"make-runtime: the Qt plugin {source} is missing")
+        target = os.path.join(root, "plugins", plugin)
+        copy(source, target)
+        plugins.append(target)
+
+    for name, source in collect_libraries([wizard] + plugins, base_set).items():
+        copy(source, os.path.join(root, "lib", name))
+    for name, source in c_runtime_sources(wizard).items():
+        copy(source, os.path.join(root, "libc", name))
+
+    for folder in ("bin", "libc"):
+        with open(os.path.join(root, folder, "qt.conf"), "w", encoding="utf-8") as conf:
+            conf.write(QT_CONF)
+    for font in args.font:
+        copy(font, os.path.join(root, "fonts", os.path.basename(font)))
+        os.chmod(os.path.join(root, "fonts", os.path.basename(font)), 0o644)
+    with open(os.path.join(root, "fonts", "fonts.conf"), "w", encoding="utf-8") as conf:
+        conf.write(FONTS_CONF)
+    write_archive(root, args.out, args.level)
+
+
+if __name__ == "__main__":
+    main()
