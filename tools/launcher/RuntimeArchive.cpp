@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::size_t kBlock = 512;
 constexpr std::size_t kChunk = 1 << 18;
-// The build compresses with a long window; a larger one is no archive of ours.
+// zstd's window at the build's level is 8 MiB; a much larger one is no
+// archive of ours, and would only cost memory.
 constexpr int kWindowLogMax = 27;
 
 // ---- Tar headers -----------------------------------------------------------
@@ -78,12 +79,15 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
+    // Folders the archive does not list come into being with their members.
     void Folder(const std::string& name) override {
-        if (name.empty()) return;
-        if (::mkdir(Path(name).c_str(), 0755) != 0 && errno != EEXIST) Fail(name);
+        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+            MakeFolder(name.substr(0, slash));
+        if (!name.empty()) MakeFolder(name);
     }
     void FileStart(const std::string& name, unsigned mode, std::uint64_t) override {
         if (name.empty()) throw ERuntimeArchive("runtime archive: a file without a name");
+        if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) Folder(name.substr(0, slash));
         // The folder is fresh: a name met twice, or a link, is refused.
         fd_ = ::open(Path(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0755);
         if (fd_ < 0) Fail(name);
@@ -104,6 +108,9 @@ public:
 
 private:
     std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    void MakeFolder(const std::string& name) const {
+        if (::mkdir(Path(name).c_str(), 0755) != 0 && errno != EEXIST) Fail(name);
+    }
     [[noreturn]] void Fail(const std::string& name) const {
         throw ERuntimeArchive("cannot write " + Path(name) + ": " + std::strerror(errno));
     }

@@ -63,6 +63,35 @@ private:
     std::string host_;
 };
 
+std::string XmlEscaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The runtime's font first, then whatever the host has; the font's cache
+// stays in the runtime instead of the user's cache. Written here because
+// fontconfig wants the folders as full paths. Its path.
+std::string WriteFontConfig(const std::string& runtime) {
+    const std::string fonts = XmlEscaped(runtime + "/fonts");
+    const std::string path = runtime + "/fonts/fonts.conf";
+    std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?>\n"
+                                             "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                             "<fontconfig>\n"
+                                             "  <cachedir>" << fonts << "/cache</cachedir>\n"
+                                             "  <dir>" << fonts << "</dir>\n"
+                                             "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                                             "</fontconfig>\n";
+    return path;
+}
+
 int Failure(const std::string& message) {
     std::fprintf(stderr, "sfx: %s\n", message.c_str());
     return 1;
@@ -93,7 +122,7 @@ int Run(const std::vector<std::string>& args) {
             std::vector<std::string> wizardArgs = args;
             wizardArgs.push_back(package);
             status = qor::RunWizard(qor::WizardCommand(folder.Host(), wizardArgs),
-                                    {"FONTCONFIG_FILE=" + folder.Host() + "/fonts/fonts.conf"});
+                                    {"FONTCONFIG_FILE=" + WriteFontConfig(folder.Host())});
         }
     }
     qor::ExitLike(status);

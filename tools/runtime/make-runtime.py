@@ -15,7 +15,8 @@ holds the same files unpacked:
                    base set and the C/C++ runtime
   plugins/         the platform plugins (xcb, wayland where built, offscreen),
                    the image formats, the compose input context, xcb's GL glue
-  fonts/           one font family with Cyrillic and its fontconfig file
+  fonts/           one font with Cyrillic (the launcher writes its fontconfig file
+                   there, naming the folder where it unpacked the runtime)
   libc/            the C and C++ runtime with its dynamic loader, for hosts whose
                    own is older than the build's; qt.conf again, since started
                    through that loader the wizard's folder is this one
@@ -57,18 +58,6 @@ PLUGINS = [
 OPTIONAL_PLUGINS = {"platforms/libqwayland-generic.so"}
 
 QT_CONF = "[Paths]\nPrefix = ..\nPlugins = plugins\n"
-
-# The bundled font first, then whatever the host has; the cache of the
-# bundled folder stays inside the runtime instead of the user's cache.
-FONTS_CONF = """<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <cachedir prefix="relative">cache</cachedir>
-  <dir prefix="relative">.</dir>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-</fontconfig>
-"""
-
 
 def read_base_set(path):
     names = set()
@@ -161,7 +150,7 @@ def tar_bytes(root, paths, end):
 
 def compress(path, level):
     """path + ".zst"; from a file, so that zstd knows the size and tunes for it."""
-    subprocess.run(["zstd", "-q", "-f", f"-{level}", "--long=27", "-T0", path, "-o", path + ".zst"], check=True)
+    subprocess.run(["zstd", "-q", "-f", f"-{level}", "-T0", path, "-o", path + ".zst"], check=True)
     return path + ".zst"
 
 
@@ -229,8 +218,6 @@ def main():
     for font in args.font:
         copy(font, os.path.join(root, "fonts", os.path.basename(font)))
         os.chmod(os.path.join(root, "fonts", os.path.basename(font)), 0o644)
-    with open(os.path.join(root, "fonts", "fonts.conf"), "w", encoding="utf-8") as conf:
-        conf.write(FONTS_CONF)
     write_archive(root, args.out, args.level)
 
 

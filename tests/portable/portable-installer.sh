@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Portable installers as users get them: made by the real qorpack, started
+# as files, unattended, offscreen, in a real X window driven by keys, without
+# a display, damaged, and stopped by a signal. Every case runs in a prefix of
+# its own; the prefix's C:\TEMP must be empty again after each start.
+#
+#   portable-installer.sh QORPACK
+set -uo pipefail
+qorpack=$1
+scratch=$(mktemp -d)
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$scratch"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; "$@" || fail "$what"; }
+
+new_prefix() {
+  export QOR_PREFIX=$scratch/prefix-$1
+  export XDG_DATA_HOME=$scratch/data-$1
+  mkdir -p "$QOR_PREFIX"
+}
+temp_is_empty() { [ -z "$(ls -A "$QOR_PREFIX/drive_c/TEMP" 2>/dev/null)" ]; }
+installed() { [ -f "$QOR_PREFIX/drive_c/Program Files/Demo/bin/tool.txt" ]; }
+
+mkdir -p "$scratch/src/bin"
+echo "the tool" > "$scratch/src/bin/tool.txt"
+setup=$scratch/setup
+"$qorpack" installer -o "$setup" --name Demo --from "$scratch/src" >/dev/null || { echo "FAIL: qorpack installer"; exit 1; }
+"$qorpack" installer --runtime system -o "$scratch/setup-system" --name Demo --from "$scratch/src" >/dev/null \
+  || { echo "FAIL: qorpack installer --runtime system"; exit 1; }
+
+echo "== the launcher is static; the system-runtime installer is not"
+check "file says statically linked" grep -q "statically linked" <<<"$(file "$setup")"
+check "ldd finds no library" grep -q "not a dynamic executable" <<<"$(ldd "$setup" 2>&1)"
+check "the system one is dynamic" grep -q "dynamically linked" <<<"$(file "$scratch/setup-system")"
+check "show names the portable kind" grep -q "^A portable installer" <<<"$("$qorpack" show "$setup")"
+check "show names the system kind" grep -q "^An installer for a system runtime" <<<"$("$qorpack" show "$scratch/setup-system")"
+check "the runtime is one entry" grep -q " qor-runtime.tar.zst$" <<<"$("$qorpack" list "$setup")"
+check "the system one carries none" test -z "$("$qorpack" list "$scratch/setup-system" | grep qor-runtime)"
+
+echo "== unattended install and removal through the launcher"
+new_prefix silent
+out=$(QT_QPA_PLATFORM=offscreen "$setup" --silent 2>&1); status=$?
+check "--silent exits 0 ($status: $out)" test "$status" -eq 0
+check "--silent installs the files" installed
+check "the runtime is gone after --silent" temp_is_empty
+QT_QPA_PLATFORM=offscreen "$setup" --silent --remove >/dev/null 2>&1; status=$?
+check "--remove exits 0" test "$status" -eq 0
+check "--remove removes the files" test ! -e "$QOR_PREFIX/drive_c/Program Files/Demo"
+check "the runtime is gone after --remove" temp_is_empty
+
+echo "== exit status and arguments pass through"
+new_prefix usage
+QT_QPA_PLATFORM=offscreen "$setup" --silent --no-such-option >/dev/null 2>&1; status=$?
+check "a usage error exits 2 (got $status)" test "$status" -eq 2
+check "the runtime is gone after a usage error" temp_is_empty
+
+echo "== no display: one line, exit 1, nothing left"
+new_prefix nodisplay
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$setup" 2>&1); status=$?
+check "no display exits 1 (got $status)" test "$status" -eq 1
+check "no display says so in one line (got: $out)" \
+  test "$out" = "no display: run with --silent for an unattended installation"
+check "no display leaves nothing" temp_is_empty
+out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:1999 "$setup" 2>&1); status=$?
+check "a display nobody serves exits 1 (got $status)" test "$status" -eq 1
+check "a display nobody serves says so in one line (got: $out)" \
+  test "$out" = "no display: run with --silent for an unattended installation"
+check "a display nobody serves leaves nothing" temp_is_empty
+
+echo "== a damaged runtime is never run"
+new_prefix damaged
+cp "$setup" "$scratch/damaged"
+size=$(stat -c %s "$scratch/damaged")
+# A byte in the middle of the runtime, the package's last and largest entry.
+printf '\x00' | dd of="$scratch/damaged" bs=1 seek=$((size - 5000000)) conv=notrunc status=none
+out=$(QT_QPA_PLATFORM=offscreen "$scratch/damaged" --silent 2>&1); status=$?
+check "a damaged installer exits 1 (got $status)" test "$status" -eq 1
+check "a damaged installer says so (got: $out)" grep -q "damaged package" <<<"$out"
+check "a damaged installer installs nothing" test ! -e "$QOR_PREFIX/drive_c/Program Files/Demo"
+check "a damaged installer leaves nothing" temp_is_empty
+
+echo "== SIGTERM to the launcher reaches the wizard and ends both with the folders gone"
+new_prefix signal
+QT_QPA_PLATFORM=offscreen "$setup" >/dev/null 2>&1 &
+launcher=$!
+for _ in $(seq 200); do pgrep -P "$launcher" >/dev/null && break; sleep 0.1; done
+sleep 2  # the wizard up and showing its first page
+wizard=$(pgrep -P "$launcher")
+check "the wizard runs as the launcher's child" test -n "$wizard"
+check "the wizard has no library path in its environment" \
+  test -z "$(tr '\0' '\n' </proc/"$wizard"/environ 2>/dev/null | grep -E '^(LD_LIBRARY_PATH|QT_PLUGIN_PATH)=')"
+kill -TERM "$launcher"
+wait "$launcher"; status=$?
+check "the launcher ends by SIGTERM like the wizard (got $status)" test "$status" -eq 143
+check "the wizard has ended" test ! -e "/proc/$wizard"
+check "SIGTERM leaves nothing" temp_is_empty
+
+echo "== the wizard in a real X window, driven by keys"
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  fail "Xvfb and xdotool are needed for the real-window case"
+else
+  new_prefix window
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(head -n 1 "$scratch/display")
+  env -u QT_QPA_PLATFORM "$setup" >"$scratch/window.log" 2>&1 &
+  launcher=$!
+  window=
+  for _ in $(seq 300); do
+    window=$(xdotool search --name "^Demo Setup$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  check "the wizard's window opens on the X server" test -n "$window"
+  # Welcome, install folder, shortcut folder, summary, then the success box.
+  for _ in $(seq 12); do
+    kill -0 "$launcher" 2>/dev/null || break
+    xdotool search --name "Demo Setup|Установка|Примите" windowactivate --sync key Return 2>/dev/null \
+      || xdotool key Return 2>/dev/null
+    sleep 1
+  done
+  if kill -0 "$launcher" 2>/dev/null; then
+    fail "the wizard did not finish by keys"
+    kill -TERM "$launcher"
+  fi
+  wait "$launcher"; status=$?
+  check "the wizard by keys exits 0 (got $status: $(cat "$scratch/window.log"))" test "$status" -eq 0
+  check "the wizard by keys installs the files" installed
+  check "the window run leaves nothing" temp_is_empty
+  unset DISPLAY
+fi
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit $((failures > 0))
