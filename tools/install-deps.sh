@@ -11,6 +11,7 @@ packages=(
   sqlite3 zip unzip xz-utils zstd python3 desktop-file-utils
   clang libclang-rt-14-dev
   libxxhash-dev libssl-dev
+  libzstd-dev patchelf file fontconfig mmdebstrap
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sample installer "QOR Tools": the suite's command-line tools,
 # their documentation and samples, from the manifest sample/qortools.manifest.
+# The installer is portable unless QOR_SAMPLE_RUNTIME=system.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +15,8 @@ cp "$root/README.md" "$stage/doc/README.md"
 cp "$root/sample/qortools.manifest" "$root/sample/hello.txt" "$stage/samples/"
 cp "$root/sample/qortools.manifest" "$root/sample/LICENSE.txt" "$stage/"
 
-"$build/tools/qorpack/qorpack" installer -o "$out/setup" \
-  --sfx "$build/sfx/sfx-stub" --expander "$build/tools/qorpack/expand.exe" "$stage/qortools.manifest" >&2
+# Portable: the static launcher and the wizard's runtime, so the installer
+# runs where no Qt is installed (QOR_SAMPLE_RUNTIME=system for stub + package).
+"$build/tools/qorpack/qorpack" installer -o "$out/setup" --runtime "${QOR_SAMPLE_RUNTIME:-portable}" \
+  --expander "$build/tools/qorpack/expand.exe" "$stage/qortools.manifest" >&2
 echo "$out/setup"

@@ -7,13 +7,9 @@
 #   portable-installer.sh QORPACK
 set -uo pipefail
 qorpack=$1
+source "$(dirname "$0")/common.sh"
 scratch=$(mktemp -d)
-xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$scratch"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() { local what=$1; shift; "$@" || fail "$what"; }
+trap 'stop_xvfb; rm -rf "$scratch"' EXIT
 
 new_prefix() {
   export QOR_PREFIX=$scratch/prefix-$1
@@ -102,36 +98,17 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   fail "Xvfb and xdotool are needed for the real-window case"
 else
   new_prefix window
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(head -n 1 "$scratch/display")
+  start_xvfb "$scratch"
   env -u QT_QPA_PLATFORM "$setup" >"$scratch/window.log" 2>&1 &
   launcher=$!
-  window=
-  for _ in $(seq 300); do
-    window=$(xdotool search --name "^Demo Setup$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  check "the wizard's window opens on the X server" test -n "$window"
   # Welcome, install folder, shortcut folder, summary, then the success box.
-  for _ in $(seq 12); do
-    kill -0 "$launcher" 2>/dev/null || break
-    xdotool search --name "Demo Setup|Установка|Примите" windowactivate --sync key Return 2>/dev/null \
-      || xdotool key Return 2>/dev/null
-    sleep 1
-  done
-  if kill -0 "$launcher" 2>/dev/null; then
-    fail "the wizard did not finish by keys"
-    kill -TERM "$launcher"
-  fi
+  walk_by_keys "Demo Setup" "$launcher" || { fail "the wizard did not finish by keys"; kill -TERM "$launcher"; }
   wait "$launcher"; status=$?
   check "the wizard by keys exits 0 (got $status: $(cat "$scratch/window.log"))" test "$status" -eq 0
   check "the wizard by keys installs the files" installed
   check "the window run leaves nothing" temp_is_empty
+  stop_xvfb
   unset DISPLAY
 fi
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

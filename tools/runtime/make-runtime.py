@@ -14,7 +14,8 @@ holds the same files unpacked:
   lib/             every library the wizard and its plugins load, outside the
                    base set and the C/C++ runtime
   plugins/         the platform plugins (xcb, wayland where built, offscreen),
-                   the image formats, the compose input context, xcb's GL glue
+                   the image formats and the compose input context; not xcb's
+                   GL glue, since the wizard draws without OpenGL
   fonts/           one font with Cyrillic (the launcher writes its fontconfig file
                    there, naming the folder where it unpacked the runtime)
   libc/            the C and C++ runtime with its dynamic loader, for hosts whose
@@ -38,8 +39,9 @@ import tarfile
 # The C and C++ runtime: started through the runtime's own loader, the wizard
 # gets all of it from here, so that a host library built against an older C
 # library finds the pieces it links (libpthread, libdl) in the same version.
+# libmvec stays out (1 MB): none of the base set links it.
 C_RUNTIME = [
-    "ld-linux-x86-64.so.2", "libc.so.6", "libm.so.6", "libmvec.so.1", "libpthread.so.0",
+    "ld-linux-x86-64.so.2", "libc.so.6", "libm.so.6", "libpthread.so.0",
     "libdl.so.2", "librt.so.1", "libutil.so.1", "libresolv.so.2", "libanl.so.1",
     "libstdc++.so.6", "libgcc_s.so.1",
 ]
@@ -52,8 +54,6 @@ PLUGINS = [
     "imageformats/libqico.so",
     "imageformats/libqjpeg.so",
     "platforminputcontexts/libcomposeplatforminputcontextplugin.so",
-    "xcbglintegrations/libqxcb-glx-integration.so",
-    "xcbglintegrations/libqxcb-egl-integration.so",
 ]
 OPTIONAL_PLUGINS = {"platforms/libqwayland-generic.so"}
 
@@ -148,10 +148,10 @@ def tar_bytes(root, paths, end):
     return out.getvalue()
 
 
-def compress(path, level):
-    """path + ".zst"; from a file, so that zstd knows the size and tunes for it."""
-    subprocess.run(["zstd", "-q", "-f", f"-{level}", "-T0", path, "-o", path + ".zst"], check=True)
-    return path + ".zst"
+def compress(path, level, out):
+    """From a file, so that zstd knows the size and tunes for it."""
+    subprocess.run(["zstd", "-q", "-f", f"-{level}", "-T0", path, "-o", out], check=True)
+    return out
 
 
 def write_archive(root, out, level):
@@ -163,17 +163,18 @@ def write_archive(root, out, level):
     wizard = os.path.join("bin", "qor-wizard")
     libraries = tar_bytes(root, [p for p in paths if p != wizard], end=False)
     libraries_tar = os.path.join(out, "libraries.tar")
-    unchanged = os.path.exists(libraries_tar + ".zst") and os.path.exists(libraries_tar) \
+    libraries_frame = f"{libraries_tar}.{level}.zst"
+    unchanged = os.path.exists(libraries_frame) and os.path.exists(libraries_tar) \
         and open(libraries_tar, "rb").read() == libraries
     if not unchanged:
         with open(libraries_tar, "wb") as tar:
             tar.write(libraries)
-        compress(libraries_tar, level)
+        compress(libraries_tar, level, libraries_frame)
     wizard_tar = os.path.join(out, "wizard.tar")
     with open(wizard_tar, "wb") as tar:
         tar.write(tar_bytes(root, [wizard], end=True))
     with open(os.path.join(out, "qor-runtime.tar.zst"), "wb") as runtime:
-        for frame in (libraries_tar + ".zst", compress(wizard_tar, level)):
+        for frame in (libraries_frame, compress(wizard_tar, level, wizard_tar + ".zst")):
             with open(frame, "rb") as data:
                 runtime.write(data.read())
 
