@@ -18,5 +18,5 @@ cp "$root/sample/qortools.manifest" "$root/sample/LICENSE.txt" "$stage/"
 # Portable: the static launcher and the wizard's runtime, so the installer
 # runs where no Qt is installed (QOR_SAMPLE_RUNTIME=system for stub + package).
 "$build/tools/qorpack/qorpack" installer -o "$out/setup" --runtime "${QOR_SAMPLE_RUNTIME:-portable}" \
-  --expander "$build/tools/qorpack/expand.exe" "$stage/qortools.manifest" >&2
+  "$stage/qortools.manifest" >&2
 echo "$out/setup"

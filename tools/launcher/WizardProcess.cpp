@@ -22,13 +22,14 @@ std::atomic<pid_t> gChild{0};
 std::atomic<int> gPending{0};
 
 void OnSignal(int signal, siginfo_t* info, void*) {
+    const pid_t child = gChild.load();
+    if (child <= 0) {
+        gPending = signal;
+        return;
+    }
     // The terminal signals the whole group: the wizard has it already.
     const bool sentToUs = info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL;
-    if (!sentToUs) return;
-    if (const pid_t child = gChild.load(); child > 0)
-        kill(child, signal);
-    else
-        gPending = signal;
+    if (sentToUs) kill(child, signal);
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {

@@ -22,9 +22,11 @@ TRuntimeKind DefaultRuntimeKind() {
 }
 
 TInstallerTools ToolsFor(TRuntimeKind kind, const std::string& stub, const std::string& expander) {
-    if (kind == TRuntimeKind::System) return {stub.empty() ? QORPACK_STUB : stub, expander, {}};
+    if (kind == TRuntimeKind::System)
+        return {stub.empty() ? QORPACK_STUB : stub, expander.empty() ? QORPACK_EXPANDER : expander, {}};
 #ifdef QORPACK_LAUNCHER
-    return {stub.empty() ? QORPACK_LAUNCHER : stub, expander, QORPACK_RUNTIME};
+    return {stub.empty() ? QORPACK_LAUNCHER : stub, expander.empty() ? QORPACK_STATIC_EXPANDER : expander,
+            QORPACK_RUNTIME};
 #else
     throw Exception("this build makes no portable installers (sanitizer and fuzzing builds leave the launcher out)");
 #endif

@@ -22,7 +22,8 @@ std::optional<TRuntimeKind> ParseRuntimeKind(const std::string& text);
 // Portable where the build made the launcher and runtime; else system.
 TRuntimeKind DefaultRuntimeKind();
 
-// The build's tools for kind, with stub in place of the build's when given.
+// The build's tools for kind, with stub and expander in place of the build's
+// when given; a portable installer's expander is linked statically.
 // Exception when this build cannot make that kind.
 TInstallerTools ToolsFor(TRuntimeKind kind, const std::string& stub, const std::string& expander);
 

@@ -75,8 +75,8 @@ constexpr const char* kInstallerUsage =
     "  --sfx STUB            the installer stub: the launcher of a portable installer,\n"
     "                        the installer program of a system one (default: the\n"
     "                        build's, stripped)\n"
-    "  --expander PROGRAM    the expander packed as expand.exe (default: the build's\n"
-    "                        " QORPACK_EXPANDER ")\n"
+    "  --expander PROGRAM    the expander packed as expand.exe (default: the build's,\n"
+    "                        stripped; linked statically in a portable installer)\n"
     "  -h, --help            show this help\n";
 
 constexpr const char* kShowUsage =
@@ -163,7 +163,7 @@ int Build(const std::vector<std::string>& args) {
 
 struct TInstallerOptions {
     std::string Output, Name, From, Manifest, Runtime;
-    qor::TInstallerTools Tools{{}, QORPACK_EXPANDER, {}};
+    qor::TInstallerTools Tools;
 };
 
 // The options, or the exit status of a help or usage answer.
