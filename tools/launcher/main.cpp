@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "installer/Package.h"
+#include "installer/TempFolders.h"
 #include "platform/win/Paths.h"
-#include "sfx/TempFolders.h"
 #include "tools/launcher/CRuntime.h"
 #include "tools/launcher/DisplayCheck.h"
 #include "tools/launcher/PortablePackage.h"
