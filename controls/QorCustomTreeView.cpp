@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <string_view>
 
 #include "platform/win/CodePage.h"
 
@@ -84,38 +85,15 @@ void HorizontalLine(TCanvas& canvas, int x0, int x1, int y) {
     canvas.LineTo(x1, y);
 }
 
-// Formatted input as "%d" followed by "\n": white space, a sign, digits, then
-// every white space after them. False for anything else, including a number
-// past the range of int.
-bool ReadNumber(std::FILE* stream, int& value) {
-    int c = std::getc(stream);
-    while (c != EOF && std::isspace(c)) c = std::getc(stream);
-    bool negative = false;
-    if (c == '-' || c == '+') {
-        negative = c == '-';
-        c = std::getc(stream);
+// A text cut at a byte count may end inside a UTF-8 sequence: what is left
+// of a valid text stays UTF-8, anything else is taken for Windows-1251.
+std::string CutTextToUtf8(const std::string& bytes) {
+    constexpr std::size_t kLongestSequence = 4;
+    for (std::size_t drop = 0; drop < kLongestSequence && drop <= bytes.size(); ++drop) {
+        const std::string_view kept(bytes.data(), bytes.size() - drop);
+        if (TextToUtf8(kept) == kept) return std::string(kept);
     }
-    if (c == EOF || !std::isdigit(c)) return false;
-    long long n = 0;
-    for (; c != EOF && std::isdigit(c); c = std::getc(stream)) {
-        n = n * 10 + (c - '0');
-        if (n > INT_MAX) return false;
-    }
-    while (c != EOF && std::isspace(c)) c = std::getc(stream);
-    if (c != EOF) std::ungetc(c, stream);
-    value = int(negative ? -n : n);
-    return true;
-}
-
-// A text line up to LF, CR, NUL or the end; false when the file ended first.
-bool ReadTextLine(std::FILE* stream, std::string& line) {
-    line.clear();
-    int c = std::getc(stream);
-    if (c == EOF) return false;
-    for (; c != EOF && c != '\n' && c != '\r' && c != '\0'; c = std::getc(stream)) line.push_back(char(c));
-    // Older tree files are in Windows-1251.
-    line = TextToUtf8(line);
-    return true;
+    return TextToUtf8(bytes);
 }
 
 bool ValidCount(int n) { return n >= 0 && n <= TmTreeItem::kMaxItems; }
@@ -361,35 +339,138 @@ void TQorCustomTreeView::AnalyzeH(TmTreeItem* item, int x, int& y, TPoint p) {
 // ---------------------------------------------------------------------------
 // Tree files
 
-void TQorCustomTreeView::LoadFromFILE(std::FILE* stream) {
-    if (!stream) return;
+// Reads a tree file's numbers and texts, counting lines, and notes in the
+// report where and why it stopped.
+class TQorCustomTreeView::TFileReader {
+public:
+    TFileReader(std::FILE* stream, TTreeFileReport& report) : stream_(stream), report_(report) {}
+
+    TTreeFileReport& Report() { return report_; }
+    int Line() const { return line_; }
+
+    // False after noting why reading stops, so callers can return it.
+    bool Stop(TTreeFileReport::TStop why, int line) {
+        report_.Stop = why;
+        report_.StopLine = line;
+        return false;
+    }
+
+    // A number of nodes: 0..kMaxItems.
+    bool Count(int& value) {
+        if (!Number(value)) return false;
+        if (ValidCount(value)) return true;
+        report_.BadValue = std::to_string(value);
+        return Stop(TTreeFileReport::tsOutOfRange, numberLine_);
+    }
+
+    // Formatted input as "%d" followed by "\n": white space, a sign, digits,
+    // then every white space after them.
+    bool Number(int& value) {
+        int c = Get();
+        while (c != EOF && std::isspace(c)) c = Get();
+        numberLine_ = line_;
+        std::string written;
+        if (c == '-' || c == '+') {
+            written.push_back(char(c));
+            c = Get();
+        }
+        if (c == EOF) return Stop(TTreeFileReport::tsEarlyEnd, line_);
+        if (!std::isdigit(c)) return Stop(TTreeFileReport::tsNotNumber, numberLine_);
+        // Past int the digits only go on to the message, and only so many.
+        constexpr long long kPastInt = (long long)INT_MAX + 1;
+        constexpr std::size_t kShownDigits = 24;
+        long long n = 0;
+        for (; c != EOF && std::isdigit(c); c = Get()) {
+            n = std::min(n * 10 + (c - '0'), kPastInt);
+            if (written.size() < kShownDigits) written.push_back(char(c));
+        }
+        while (c != EOF && std::isspace(c)) c = Get();
+        if (c != EOF) Unget(c);
+        if (n > INT_MAX) {
+            report_.BadValue = written;
+            return Stop(TTreeFileReport::tsOutOfRange, numberLine_);
+        }
+        value = int(written.front() == '-' ? -n : n);
+        return true;
+    }
+
+    // A text line up to LF, CR, NUL or the end, its first kMaxTextLength
+    // bytes kept.
+    bool Text(std::string& line) {
+        line.clear();
+        const int textLine = line_;
+        int c = Get();
+        if (c == EOF) return Stop(TTreeFileReport::tsEarlyEnd, line_);
+        bool cut = false;
+        for (; c != EOF && c != '\n' && c != '\r' && c != '\0'; c = Get()) {
+            if (line.size() < std::size_t(kMaxTextLength))
+                line.push_back(char(c));
+            else
+                cut = true;
+        }
+        if (cut && report_.CutTexts++ == 0) report_.FirstCutLine = textLine;
+        // Older tree files are in Windows-1251.
+        line = cut ? CutTextToUtf8(line) : TextToUtf8(line);
+        return true;
+    }
+
+private:
+    // A CR, an LF or a CR LF ends a line.
+    int Get() {
+        const int c = std::getc(stream_);
+        if (c == '\r' || (c == '\n' && last_ != '\r')) ++line_;
+        last_ = c;
+        return c;
+    }
+    // Only what is no line end goes back.
+    void Unget(int c) { std::ungetc(c, stream_); }
+
+    std::FILE* stream_;
+    TTreeFileReport& report_;
+    int line_ = 1;
+    int last_ = EOF;
+    int numberLine_ = 1;
+};
+
+TTreeFileReport TQorCustomTreeView::LoadFromFILE(std::FILE* stream) {
+    TTreeFileReport report;
+    if (!stream) return report;
     Clear();
+    TFileReader reader(stream, report);
     int count = 0;
-    if (ReadNumber(stream, count) && ValidCount(count)) {
+    if (reader.Count(count)) {
         for (int i = 0; i < count; ++i) {
             auto root = std::make_unique<TmTreeItem>();
-            const TLoadResult result = LoadItemAt(stream, root.get(), 0);
+            const TLoadResult result = LoadItemAt(reader, root.get(), 0);
             if (result != lrNothing) FItems.push_back(std::move(root));
             if (result != lrComplete) break;
         }
     }
     PaintNow();
+    return report;
 }
 
 bool TQorCustomTreeView::LoadItem(std::FILE* stream, TmTreeItem* item) {
-    return stream && item && LoadItemAt(stream, item, 0) == lrComplete;
+    if (!stream || !item) return false;
+    TTreeFileReport report;
+    TFileReader reader(stream, report);
+    return LoadItemAt(reader, item, 0) == lrComplete;
 }
 
-TQorCustomTreeView::TLoadResult TQorCustomTreeView::LoadItemAt(std::FILE* stream, TmTreeItem* item, int depth) {
-    if (!ReadTextLine(stream, item->Text)) return lrNothing;
+TQorCustomTreeView::TLoadResult TQorCustomTreeView::LoadItemAt(TFileReader& reader, TmTreeItem* item, int depth) {
+    if (!reader.Text(item->Text)) return lrNothing;
+    ++reader.Report().Nodes;
     int count = 0, checked = 0;
-    if (!ReadNumber(stream, count) || !ValidCount(count) || !ReadNumber(stream, checked)) return lrPartial;
+    if (!reader.Count(count) || !reader.Number(checked)) return lrPartial;
     item->Checked = checked != 0;
     for (int i = 0; i < count; ++i) {
         // Deeper than any real tree: a hostile file, stop before the stack runs out.
-        if (depth + 1 > kMaxDepth) return lrPartial;
+        if (depth + 1 > kMaxDepth) {
+            reader.Stop(TTreeFileReport::tsTooDeep, reader.Line());
+            return lrPartial;
+        }
         auto child = std::make_unique<TmTreeItem>();
-        const TLoadResult result = LoadItemAt(stream, child.get(), depth + 1);
+        const TLoadResult result = LoadItemAt(reader, child.get(), depth + 1);
         if (result != lrNothing) item->FItems.push_back(std::move(child));
         if (result != lrComplete) return lrPartial;
     }

@@ -50,6 +50,29 @@ private:
 
 using TTreeItemEvent = std::function<void(TObject* sender, TmTreeItem* item)>;
 
+// What loading a tree file kept and what it left out, for the user.
+struct TTreeFileReport {
+    enum TStop {
+        tsNone,        // read to the end of the tree
+        tsEarlyEnd,    // the file ended inside the tree
+        tsNotNumber,   // something else stood where a number belongs
+        tsOutOfRange,  // a node count below 0 or above kMaxItems, a number past int
+        tsTooDeep,     // nesting deeper than kMaxDepth
+    };
+    TStop Stop = tsNone;
+    // The line (from 1) where reading stopped.
+    int StopLine = 0;
+    // The number of a tsOutOfRange as the file writes it.
+    std::string BadValue;
+    // Nodes read and kept.
+    int Nodes = 0;
+    // Text lines cut to kMaxTextLength, and the first of them.
+    int CutTexts = 0;
+    int FirstCutLine = 0;
+
+    bool Complete() const { return Stop == tsNone && CutTexts == 0; }
+};
+
 class TQorCustomTreeView : public TGraphicControl {
 public:
     explicit TQorCustomTreeView(TComponent* owner);
@@ -85,12 +108,15 @@ public:
     // Replaces the tree by the one read from the stream's current position,
     // then paints at once; no stream, nothing happens. Reading stops at the
     // first thing that is not a tree file (a bad or out-of-range count, an
-    // early end, nesting deeper than kMaxDepth) and keeps what was read.
-    // The stream stays open.
-    void LoadFromFILE(std::FILE* stream);
+    // early end, nesting deeper than kMaxDepth) and keeps what was read; a
+    // text longer than kMaxTextLength bytes keeps its beginning. The report
+    // says what was left out. The stream stays open.
+    TTreeFileReport LoadFromFILE(std::FILE* stream);
     // Reads one node record into the node; false when the file stopped early.
     bool LoadItem(std::FILE* stream, TmTreeItem* item);
     static constexpr int kMaxDepth = 256;
+    // No row shows more; a longer line would only cost memory and time.
+    static constexpr int kMaxTextLength = 4096;
 
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -108,7 +134,8 @@ private:
 
     // lrPartial: the node's text was read, then the file stopped.
     enum TLoadResult { lrNothing, lrPartial, lrComplete };
-    TLoadResult LoadItemAt(std::FILE* stream, TmTreeItem* item, int depth);
+    class TFileReader;
+    TLoadResult LoadItemAt(TFileReader& reader, TmTreeItem* item, int depth);
 
     // Takes the font's row height for the walk that follows.
     void Measure();

@@ -36,9 +36,9 @@ private:
     std::FILE* file_;
 };
 
-void Load(TQorCustomTreeView& tree, const std::string& bytes) {
+TTreeFileReport Load(TQorCustomTreeView& tree, const std::string& bytes) {
     MemoryFile file(bytes);
-    tree.LoadFromFILE(file.get());
+    return tree.LoadFromFILE(file.get());
 }
 
 // The tree in preorder: one entry per node, indented by depth, "[x]" when checked.
@@ -149,6 +149,108 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"text_without_line_end", "1\nA", {"A"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a load says it left out: why and where it stopped, and what it kept.
+struct ReportCase {
+    const char* name;
+    std::string bytes;
+    TTreeFileReport::TStop stop;
+    int line;
+    std::string badValue;
+    int nodes;
+};
+
+class TreeFileReportTest : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(TreeFileReportTest, SaysWhyAndWhereReadingStopped) {
+    const ReportCase& c = GetParam();
+    TQorCustomTreeView tree(nullptr);
+    const TTreeFileReport report = Load(tree, c.bytes);
+    EXPECT_EQ(report.Stop, c.stop);
+    EXPECT_EQ(report.Complete(), c.stop == TTreeFileReport::tsNone);
+    EXPECT_EQ(report.StopLine, c.line);
+    EXPECT_EQ(report.BadValue, c.badValue);
+    EXPECT_EQ(report.Nodes, c.nodes);
+    EXPECT_EQ(int(Outline(tree).size()), c.nodes) << "the report counts the nodes kept";
+    EXPECT_EQ(report.CutTexts, 0);
+}
+
+std::string Roots(int count) {
+    std::string file = std::to_string(count) + "\n";
+    for (int i = 0; i < count; ++i) file += "node " + std::to_string(i) + "\n0\n0\n";
+    return file;
+}
+
+using TS = TTreeFileReport;
+INSTANTIATE_TEST_SUITE_P(
+    QorCustomTreeView, TreeFileReportTest,
+    testing::Values(
+        ReportCase{"whole_file", kExample, TS::tsNone, 0, "", 4},
+        ReportCase{"1024_roots", Roots(1024), TS::tsNone, 0, "", 1024},
+        ReportCase{"1500_roots", Roots(1500), TS::tsOutOfRange, 1, "1500", 0},
+        ReportCase{"child_count_above_1024", "2\nA\n5000\n0\nB\n0\n0\n", TS::tsOutOfRange, 3, "5000", 1},
+        ReportCase{"root_count_negative", "  -1\nA\n0\n0\n", TS::tsOutOfRange, 1, "-1", 0},
+        ReportCase{"root_count_past_int", "99999999999999999999\n", TS::tsOutOfRange, 1, "99999999999999999999", 0},
+        ReportCase{"root_count_not_a_number", "x\nA\n0\n0\n", TS::tsNotNumber, 1, "", 0},
+        ReportCase{"flag_missing", "2\nA\n0\nB\n0\n0\n", TS::tsNotNumber, 4, "", 1},
+        ReportCase{"blank_lines_count", "1\n\n\nA\n\n1\n0\n\nB\n?", TS::tsNotNumber, 10, "", 2},
+        ReportCase{"crlf_lines", "1\r\nA\r\nx\r\n", TS::tsNotNumber, 3, "", 1},
+        ReportCase{"cr_lines", "1\rA\r0\rx\r", TS::tsNotNumber, 4, "", 1},
+        ReportCase{"fewer_roots_than_counted", "3\nA\n0\n0\nB\n1\n0\n", TS::tsEarlyEnd, 8, "", 2},
+        ReportCase{"ends_inside_a_count", "1\nA\n", TS::tsEarlyEnd, 3, "", 1},
+        ReportCase{"empty_file", "", TS::tsEarlyEnd, 1, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QorCustomTreeView, ALongTextKeepsItsBeginningAndTheRestOfTheFileLoads) {
+    const std::string longLine(10'000'000, 'x');
+    TQorCustomTreeView tree(nullptr);
+    const TTreeFileReport report = Load(tree, "2\nshort\n0\n0\n" + longLine + "\n0\n1\n");
+    ASSERT_EQ(tree.Count(), 2);
+    EXPECT_EQ(tree.Items(0)->Text, "short");
+    EXPECT_EQ(tree.Items(1)->Text, longLine.substr(0, TQorCustomTreeView::kMaxTextLength));
+    EXPECT_TRUE(tree.Items(1)->Checked) << "the numbers after the long line are read";
+    EXPECT_EQ(report.Stop, TTreeFileReport::tsNone);
+    EXPECT_EQ(report.CutTexts, 1);
+    EXPECT_EQ(report.FirstCutLine, 5);
+    EXPECT_FALSE(report.Complete());
+    EXPECT_EQ(report.Nodes, 2);
+}
+
+TEST(QorCustomTreeView, ALongTextIsCutBetweenCharacters) {
+    const int max = TQorCustomTreeView::kMaxTextLength;
+    std::string ya;
+    for (int i = 0; i < max; ++i) ya += "я";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string kept;
+    };
+    const Case cases[] = {
+        // Two bytes a letter: the cut falls between two letters.
+        {"utf8_even", ya, ya.substr(0, max)},
+        // One byte more in front: the cut splits a letter, which goes.
+        {"utf8_odd", "a" + ya, "a" + ya.substr(0, max - 2)},
+        // Windows-1251, one byte a letter: max letters, converted.
+        {"cp1251", std::string(max + 100, '\xff'), ya},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQorCustomTreeView tree(nullptr);
+        const TTreeFileReport report = Load(tree, "1\n" + c.line + "\n0\n0\n");
+        ASSERT_EQ(tree.Count(), 1);
+        EXPECT_EQ(tree.Items(0)->Text, c.kept);
+        EXPECT_EQ(report.CutTexts, 1);
+    }
+}
+
+TEST(QorCustomTreeView, ATextOfExactlyTheLimitIsWhole) {
+    const std::string line(TQorCustomTreeView::kMaxTextLength, 'x');
+    TQorCustomTreeView tree(nullptr);
+    const TTreeFileReport report = Load(tree, "1\n" + line + "\n0\n0\n");
+    ASSERT_EQ(tree.Count(), 1);
+    EXPECT_EQ(tree.Items(0)->Text, line);
+    EXPECT_TRUE(report.Complete());
+}
+
 TEST(QorCustomTreeView, EveryTruncationOfAFileLoadsAPrefixOfItsTree) {
     const std::string file = "2\nFruit\n2\n1\nApple\n1\n1\nSeed\n0\n0\nPear\n0\n0\nVegetables\n0\n0\n";
     TQorCustomTreeView full(nullptr);
@@ -175,7 +277,9 @@ TEST(QorCustomTreeView, NestingPastTheDepthLimitStopsLoading) {
     for (int i = 0; i < depth; ++i) file += "n\n1\n0\n";
     file += "leaf\n0\n0\n";
     TQorCustomTreeView tree(nullptr);
-    Load(tree, file);
+    const TTreeFileReport report = Load(tree, file);
+    EXPECT_EQ(report.Stop, TTreeFileReport::tsTooDeep);
+    EXPECT_EQ(report.StopLine, 2 + 3 * (TQorCustomTreeView::kMaxDepth + 1));
     int levels = 0;
     for (const TmTreeItem* item = tree.Count() ? tree.Items(0) : nullptr; item;
          item = item->Count() ? item->Items(0) : nullptr)
