@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "controls/QorAlphaImage.h"
 #include "controls/QorCustomCheck.h"
@@ -40,6 +41,9 @@ constexpr int kThumbCaps = 5;
 constexpr int kShaftHeight = 2;
 
 constexpr TColor kTreeInk = RGB(0, 0, 160);
+
+// The caption of the demo's message boxes: the title it leaves unset.
+constexpr const char* kProgramName = "skindemo";
 constexpr TColor kTreeBack = RGB(224, 224, 224);
 
 TFont NamedFont(const char* name, TColor color = clWindowText) {
@@ -71,6 +75,33 @@ T* Docked(TComponent* owner, TWinControl* parent, TAlign align, int size) {
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// Where and why loading stopped, in the user's words.
+std::string StopNotice(const TTreeFileReport& report) {
+    const std::string at = "Строка " + std::to_string(report.StopLine) + ": ";
+    const std::string rest = "; дальше файл не читался.\n";
+    switch (report.Stop) {
+        case TTreeFileReport::tsNone: return "";
+        case TTreeFileReport::tsEarlyEnd: return "Файл кончился раньше, чем дерево.\n";
+        case TTreeFileReport::tsNotNumber: return at + "вместо числа стоит другое" + rest;
+        case TTreeFileReport::tsOutOfRange:
+            return at + "число " + report.BadValue + " вне пределов 0–" + std::to_string(TmTreeItem::kMaxItems) + rest;
+        case TTreeFileReport::tsTooDeep:
+            return at + "вложенность глубже " + std::to_string(TQorCustomTreeView::kMaxDepth) + " уровней" + rest;
+    }
+    return "";
+}
+
+// What a load left out of the tree, or nothing when it read the file whole.
+std::string LoadNotice(const TTreeFileReport& report) {
+    if (report.Complete()) return "";
+    std::string notice = "Дерево загружено не целиком.\n" + StopNotice(report);
+    if (report.CutTexts)
+        notice += "Длинные строки обрезаны до " + std::to_string(TQorCustomTreeView::kMaxTextLength) +
+                  " байт: " + std::to_string(report.CutTexts) + " (первая — строка " +
+                  std::to_string(report.FirstCutLine) + ").\n";
+    return notice + "Загружено узлов: " + std::to_string(report.Nodes) + ".";
+}
 
 }  // namespace
 
@@ -148,7 +179,8 @@ void TForm1::N1Click(TObject*) {
     if (!chosen) return;
     // A file that cannot be opened gives the tree no stream: it keeps its tree.
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(ToHostPath(*chosen).c_str(), "r"));
-    TV->LoadFromFILE(file.get());
+    const std::string notice = LoadNotice(TV->LoadFromFILE(file.get()));
+    if (!notice.empty()) Dialogs().MessageBox(notice, kProgramName, MB_OK | MB_ICONWARNING);
 }
 
 void TForm1::QorCustomCheck1Change(TObject*) { TV->SetChecks(QorCustomCheck1->Checked()); }

@@ -1,7 +1,7 @@
 #pragma once
 // The demo's main window: the tree view coupled to a skinned scrollbar, a
 // check box that switches the tree's check boxes, an alpha picture, and a
-// menu command that loads a tree file.
+// menu command that loads a tree file and says what the load left out.
 
 #include <string>
 

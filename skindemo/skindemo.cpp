@@ -17,11 +17,14 @@ namespace {
 
 void PrintUsage() {
     std::printf("Usage: skindemo [--screenshot DIR]\n"
+                "       skindemo --help | --version\n"
                 "Shows the skinned controls in two windows. The skin is read from\n"
                 "\"skin\" beside the program, \"label_blue_active.p32\" from the\n"
                 "current folder. Tree files are loaded with \"Грузануть...\".\n"
                 "  --screenshot DIR  save both windows as Form1.png and Form2.png\n"
-                "                    into DIR once they have painted, then exit\n");
+                "                    into DIR once they have painted, then exit\n"
+                "  --help            show this help\n"
+                "  --version         show the version\n");
 }
 
 }  // namespace
@@ -31,6 +34,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintUsage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("skindemo (QOR) 1.0.0");
             return 0;
         }
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {

@@ -1,6 +1,7 @@
 // The demo's two windows driven as a user drives them: the sample tree and
 // its scrollbar, the check box, loading a tree file, the scrolling label, the
-// progress bar, a missing alpha picture, and the screenshot mode.
+// progress bar, a missing alpha picture, the screenshot mode and the
+// command-line options.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/QorAlphaImage.h"
 #include "controls/QorCustomCheck.h"
@@ -200,6 +202,45 @@ TEST_F(Form1Test, ASmallTreeFileReplacesTheTreeAndAMissingFileChangesNothing) {
     EXPECT_EQ(answers->Asked()[0].Kind, "open");
 }
 
+TEST_F(Form1Test, ATreeFileThatIsNotReadWholeSaysWhatWasLeftOut) {
+    std::string manyRoots = "1500\n";
+    for (int i = 0; i < 1500; ++i) manyRoots += "n\n0\n0\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int roots;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"too many roots", manyRoots, 0, {"Строка 1:", "1500", "0–1024", "Загружено узлов: 0."}},
+        {"too many children", "2\nA\n5000\n0\nB\n0\n0\n", 1, {"Строка 3:", "5000", "Загружено узлов: 1."}},
+        {"not a number", "2\nA\n0\nB\n0\n0\n", 1, {"Строка 4:", "вместо числа", "Загружено узлов: 1."}},
+        {"early end", "3\nA\n0\n0\n", 1, {"кончился", "Загружено узлов: 1."}},
+        {"long line", "2\nA\n0\n0\n" + std::string(5'000'000, 'x') + "\n0\n0\n", 2,
+         {"Длинные строки обрезаны до 4096 байт: 1 (первая — строка 5).", "Загружено узлов: 2."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path("cut.tree");
+        test::WriteFile(path, c.bytes);
+        const std::size_t asked = answers->Asked().size();
+        answers->AnswerPath(path);
+        form->N1->Click();
+        EXPECT_EQ(form->TV->Count(), c.roots) << "what was read is kept";
+        ASSERT_EQ(answers->Asked().size(), asked + 2) << "the file dialog, then the notice";
+        const auto& notice = answers->Asked().back();
+        EXPECT_EQ(notice.Kind, "message");
+        EXPECT_EQ(notice.Flags & 0xf0, unsigned(MB_ICONWARNING));
+        for (const std::string& words : c.said) EXPECT_NE(notice.Text.find(words), std::string::npos) << notice.Text;
+    }
+    EXPECT_EQ(form->TV->Items(1)->Text.size(), std::size_t(TQorCustomTreeView::kMaxTextLength));
+
+    answers->AnswerPath(std::string(SKINDEMO_SAMPLES "/small.tree"));
+    const std::size_t asked = answers->Asked().size();
+    form->N1->Click();
+    EXPECT_EQ(answers->Asked().size(), asked + 1) << "a file read whole needs no word";
+}
+
 TEST(Form1Start, AMissingAlphaPictureShowsTheErrorBoxAndTheWindow) {
     DemoFolder folder(false);
     int argc = 1;
@@ -295,6 +336,24 @@ TEST(Screenshot, WritesBothWindowsAndEnds) {
     // The bar is full in the picture of Form2: its last column is filled.
     const QImage form2(out + "/Form2.png");
     EXPECT_NE(form2.pixel(8 + 335, 16) & 0xffffff, form2.pixel(400, 400) & 0xffffff);
+}
+
+TEST(CommandLine, HelpAndVersionNeedNoDisplay) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        QProcess demo;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+        demo.setProcessEnvironment(environment);
+        demo.start(SKINDEMO_BIN, {option});
+        ASSERT_TRUE(demo.waitForFinished(30000));
+        EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        const std::string out = demo.readAllStandardOutput().toStdString();
+        EXPECT_NE(out.find(std::string(option) == "--help" ? "Usage: skindemo" : "skindemo (QOR) 1.0.0"),
+                  std::string::npos)
+            << out;
+    }
 }
 
 }  // namespace
