@@ -1,6 +1,11 @@
 #include "platform/ui/StdCtrls.h"
 
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/Application.h"
 
@@ -116,6 +121,39 @@ void TMemoLines::Add(const std::string& line) {
     showing_ = false;
 }
 
+void TMemoLines::Append(const std::vector<std::string>& lines, int keep) {
+    if (lines.empty()) return;
+    const int before = lines_.Count();
+    for (const std::string& line : lines) lines_.Add(line);
+    const int dropped = keep > 0 ? std::max(0, lines_.Count() - keep) : 0;
+    if (dropped > 0) {
+        TStringList kept;
+        for (int i = dropped; i < lines_.Count(); ++i) kept.Add(lines_[i]);
+        lines_ = std::move(kept);
+    }
+    // Only the ends of the widget change, unless it loses every line it had.
+    if (dropped >= before) {
+        Show();
+        return;
+    }
+    showing_ = true;
+    if (dropped > 0) {
+        QTextDocument* document = edit_->document();
+        QTextCursor top(document);
+        top.setPosition(document->findBlockByNumber(dropped).position(), QTextCursor::KeepAnchor);
+        top.removeSelectedText();
+    }
+    // An empty document would take the first appended line for its own.
+    if (edit_->document()->isEmpty()) {
+        Show();
+        return;
+    }
+    QStringList added;
+    for (const std::string& line : lines) added << QString::fromStdString(line);
+    edit_->appendPlainText(added.join(QChar('\n')));
+    showing_ = false;
+}
+
 void TMemoLines::Clear() {
     lines_.Clear();
     Show();
@@ -140,7 +178,12 @@ TMemo::TMemo(TComponent* owner)
 void TMemo::SetBorderStyle(TBorderStyle style) {
     edit_->setFrameShape(style == bsSingleBorder ? QFrame::StyledPanel : QFrame::NoFrame);
 }
-void TMemo::SetReadOnly(bool value) { edit_->setReadOnly(value); }
+void TMemo::SetReadOnly(bool value) {
+    edit_->setReadOnly(value);
+    // Nothing to undo where the user cannot edit: the document keeps no
+    // history of what the program wrote.
+    edit_->setUndoRedoEnabled(!value);
+}
 void TMemo::SetWordWrap(bool value) {
     edit_->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }

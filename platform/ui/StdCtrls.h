@@ -59,6 +59,9 @@ public:
     int Count() const { return lines_.Count(); }
     const std::string& operator[](int index) const { return lines_[index]; }
     void Add(const std::string& line);
+    // Appends the lines in one update of the widget, then keeps only the
+    // last `keep` lines (0: all), as a console's scroll-back does.
+    void Append(const std::vector<std::string>& lines, int keep = 0);
     void Clear();
     // Every line followed by CR LF.
     std::string Text() const { return lines_.Text(); }

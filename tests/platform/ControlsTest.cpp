@@ -189,6 +189,37 @@ INSTANTIATE_TEST_SUITE_P(Contents, MemoTest,
                                            Lines{"one", ""}, Lines{"one", "", "three"},
                                            Lines{"C:\\Program Files\\Qor", "  indented  ", "tab\there"}));
 
+TEST_F(ControlsTest, AppendKeepsTheLastLinesAskedFor) {
+    struct Case {
+        Lines before, appended;
+        int keep;
+        Lines after;
+    };
+    const Case cases[] = {
+        {{}, {"a", "b"}, 0, {"a", "b"}},
+        {{"a"}, {"b", "c"}, 0, {"a", "b", "c"}},
+        {{"a", "b"}, {"c"}, 2, {"b", "c"}},
+        {{"a", "b", "c"}, {"d"}, 3, {"b", "c", "d"}},
+        {{"a", "b"}, {"c", "d", "e"}, 2, {"d", "e"}},
+        {{"a", ""}, {"", "b"}, 3, {"", "", "b"}},
+        {{""}, {"x"}, 5, {"", "x"}},
+        {{"a"}, {}, 1, {"a"}},
+    };
+    for (const Case& c : cases) {
+        auto* memo = Add<TMemo>();
+        for (const auto& line : c.before) memo->Lines().Add(line);
+        memo->Lines().Append(c.appended, c.keep);
+        Lines kept;
+        QStringList shown;
+        for (int i = 0; i < memo->Lines().Count(); ++i) {
+            kept.push_back(memo->Lines()[i]);
+            shown << QString::fromStdString(memo->Lines()[i]);
+        }
+        EXPECT_EQ(kept, c.after);
+        EXPECT_EQ(Shown(memo), shown.join('\n')) << "the widget shows the same lines";
+    }
+}
+
 TEST_F(ControlsTest, UserTypingIsReadBackIntoTheLines) {
     auto* memo = Add<TMemo>();
     memo->Lines().Add("alpha");
