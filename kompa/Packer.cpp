@@ -1,11 +1,17 @@
 #include "kompa/Packer.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "kompa/PackerConsole.h"
+
+extern char** environ;
 
 namespace qor {
 
@@ -40,6 +46,52 @@ std::string OnSearchPath() {
     return {};
 }
 
+// The spawn's one action: start in the packer's working folder.
+class TStartIn {
+public:
+    explicit TStartIn(const std::string& folder) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
+    }
+    ~TStartIn() { posix_spawn_file_actions_destroy(&actions_); }
+    TStartIn(const TStartIn&) = delete;
+    TStartIn& operator=(const TStartIn&) = delete;
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+// The packer as kompa's own child, its output going where kompa's goes. The
+// child's id, or -1 when it could not be started.
+pid_t StartWithoutWindow(const TPackerLaunch& launch) {
+    std::vector<std::string> strings{launch.Program};
+    strings.insert(strings.end(), launch.Arguments.begin(), launch.Arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const TStartIn startIn(launch.WorkingFolder);
+    pid_t pid = -1;
+    return posix_spawn(&pid, launch.Program.c_str(), startIn.get(), nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// A packer without a window: never waited for, so kompa stays responsive
+// and the packer may outlive it; asked, it collects the exit status of a
+// packer that has ended.
+class TWindowlessPacker {
+public:
+    explicit TWindowlessPacker(pid_t pid) : pid_(pid) {}
+    bool Running() {
+        if (pid_ <= 0) return false;
+        const pid_t ended = waitpid(pid_, nullptr, WNOHANG);
+        if (ended == pid_ || (ended < 0 && errno != EINTR)) pid_ = 0;
+        return pid_ > 0;
+    }
+
+private:
+    pid_t pid_;
+};
+
 }  // namespace
 
 std::vector<std::string> PackerCandidates(const std::string& programFolder) {
@@ -60,13 +112,18 @@ std::string PackerSearchPlaces(const std::string& programFolder) {
     return places + "«" + kSearchPathName + "» в папках пути поиска (PATH)";
 }
 
-bool LaunchPacker(const TPackerLaunch& launch, bool showConsole, TComponent* owner) {
-    if (!showConsole) return StartWithoutWindow(launch);
+TPackerRuns::TRunning LaunchPacker(const TPackerLaunch& launch, bool showConsole, TComponent* owner) {
+    if (!showConsole) {
+        const pid_t pid = StartWithoutWindow(launch);
+        if (pid < 0) return {};
+        return [packer = std::make_shared<TWindowlessPacker>(pid)] { return packer->Running(); };
+    }
     auto console = std::make_unique<TPackerConsole>(owner);
-    if (!console->Start(launch)) return false;
+    if (!console->Start(launch)) return {};
     console->Show();
-    console.release();  // the owner has it now
-    return true;
+    // The owner has it now, for kompa's whole run.
+    TPackerConsole* shown = console.release();
+    return [shown] { return shown->Running(); };
 }
 
 }  // namespace qor

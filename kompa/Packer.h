@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kompa/PackerRuns.h"
+
 namespace qor {
 
 class TComponent;
@@ -25,8 +27,9 @@ struct TPackerLaunch {
 };
 
 // Starts the packer. With a console, a window owned by owner shows its output
-// as it comes and its exit status at the end; without, it runs on its own.
-// False when it could not be started.
-bool LaunchPacker(const TPackerLaunch& launch, bool showConsole, TComponent* owner);
+// as it comes and its exit status at the end, and closing it ends the packer;
+// without, the packer runs on its own and may outlive kompa. Empty when it
+// could not be started; otherwise it tells whether the packer still runs.
+TPackerRuns::TRunning LaunchPacker(const TPackerLaunch& launch, bool showConsole, TComponent* owner);
 
 }  // namespace qor

@@ -17,14 +17,6 @@ constexpr int kFontHeight = 13;
 constexpr TColor kBackground = RGB(12, 12, 12);
 constexpr TColor kText = RGB(204, 204, 204);
 
-// A console's last line: a progress display rewrites it after each carriage
-// return, so only what follows the last one is still shown.
-std::string ShownPart(std::string line) {
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t cr = line.rfind('\r');
-    return cr == std::string::npos ? line : line.substr(cr + 1);
-}
-
 QStringList ArgumentList(const TPackerLaunch& launch) {
     QStringList arguments;
     for (const std::string& a : launch.Arguments) arguments << QString::fromStdString(a);
@@ -32,11 +24,6 @@ QStringList ArgumentList(const TPackerLaunch& launch) {
 }
 
 }  // namespace
-
-bool StartWithoutWindow(const TPackerLaunch& launch) {
-    return QProcess::startDetached(QString::fromStdString(launch.Program), ArgumentList(launch),
-                                   QString::fromStdString(launch.WorkingFolder));
-}
 
 TPackerConsole::TPackerConsole(TComponent* owner) : TForm(owner), process_(std::make_unique<QProcess>()) {
     SetCaption("UPX");
@@ -82,21 +69,36 @@ bool TPackerConsole::Running() const { return process_->state() != QProcess::Not
 std::string TPackerConsole::Text() const { return Memo1->Lines().Text(); }
 
 void TPackerConsole::ShowOutput() {
-    pending_ += process_->readAllStandardOutput().toStdString();
-    std::size_t end;
-    while ((end = pending_.find('\n')) != std::string::npos) {
-        AddLine(ShownPart(pending_.substr(0, end)));
-        pending_.erase(0, end + 1);
+    for (const char c : process_->readAllStandardOutput()) Take(c);
+    ShowLines();
+}
+
+// As a console takes it: a line feed ends the line, and a progress display
+// rewrites its line after each carriage return.
+void TPackerConsole::Take(char c) {
+    if (c == '\n') return EndLine();
+    if (c == '\r') {
+        returned_ = true;
+        return;
     }
+    if (std::exchange(returned_, false)) pending_.clear();
+    pending_.push_back(c);
+    if (pending_.size() == kMaxLineLength) EndLine();
+}
+
+void TPackerConsole::EndLine() {
+    ended_.push_back(std::exchange(pending_, {}));
+    returned_ = false;
 }
 
 void TPackerConsole::ShowEnd(int exitCode, bool crashed) {
-    ShowOutput();
-    if (!pending_.empty()) AddLine(ShownPart(std::exchange(pending_, {})));
-    AddLine("");
-    AddLine(crashed ? "UPX прерван." : "UPX завершил работу с кодом " + std::to_string(exitCode) + ".");
+    for (const char c : process_->readAllStandardOutput()) Take(c);
+    if (!pending_.empty()) EndLine();
+    ended_.push_back("");
+    ended_.push_back(crashed ? "UPX прерван." : "UPX завершил работу с кодом " + std::to_string(exitCode) + ".");
+    ShowLines();
 }
 
-void TPackerConsole::AddLine(const std::string& line) { Memo1->Lines().Add(line); }
+void TPackerConsole::ShowLines() { Memo1->Lines().Append(std::exchange(ended_, {}), kScrollBackLines); }
 
 }  // namespace qor

@@ -1,11 +1,14 @@
 #pragma once
-// The two ways the packer runs: on its own, without a window, or in a console
-// window of kompa's own that shows the packer's output as it comes and its
-// exit status when it ends. Closing that window while the packer runs ends the
-// packer, as closing its console would.
+// The packer's console: a window of kompa's own that shows the packer's
+// output as it comes and its exit status when it ends. Closing it while the
+// packer runs ends the packer, as closing its console would. Like a console
+// it keeps only the last lines (kScrollBackLines), so no amount of output
+// can fill kompa's memory.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Form.h"
 
@@ -16,11 +19,13 @@ namespace qor {
 class TMemo;
 struct TPackerLaunch;
 
-// Starts the packer on its own; false when it could not be started.
-bool StartWithoutWindow(const TPackerLaunch& launch);
-
 class TPackerConsole : public TForm {
 public:
+    // The lines kept.
+    static constexpr int kScrollBackLines = 10000;
+    // A longer line goes on in the next, as a console wraps it.
+    static constexpr std::size_t kMaxLineLength = 4096;
+
     explicit TPackerConsole(TComponent* owner);
     ~TPackerConsole() override;
 
@@ -35,11 +40,18 @@ public:
 
 private:
     void ShowOutput();
+    void Take(char c);
+    void EndLine();
     void ShowEnd(int exitCode, bool crashed);
-    void AddLine(const std::string& line);
+    // Shows the lines ended since the last time, all in one go.
+    void ShowLines();
 
     std::unique_ptr<QProcess> process_;
-    std::string pending_;  // output after the last line end
+    // The line being written, and whether a carriage return sent the cursor
+    // back to its start: what comes next writes it anew.
+    std::string pending_;
+    bool returned_ = false;
+    std::vector<std::string> ended_;
 };
 
 }  // namespace qor

@@ -6,7 +6,12 @@ namespace qor {
 
 namespace {
 
-std::string Quoted(const std::string& name) { return '"' + name + '"'; }
+// A name is never an option: one that starts like one is given as relative
+// to the current folder, which names the same file.
+std::string QuotedFile(const std::string& name) {
+    const std::string file = name.starts_with('-') ? "./" + name : name;
+    return '"' + file + '"';
+}
 
 std::string LevelPiece(int level) {
     level = std::clamp(level, kMinLevel, kMaxLevel);
@@ -30,8 +35,8 @@ std::string Flag(bool on, const char* option) { return on ? std::string(option) 
 // Shared by both commands: the backup, the output file and the input file.
 std::string FilePieces(const TPackerOptions& o) {
     std::string pieces = Flag(o.KeepBackup, "-k");
-    if (o.WriteToFile) pieces += "-o " + Quoted(o.OutputFile) + " ";
-    return pieces + Quoted(o.InputFile);
+    if (o.WriteToFile) pieces += "-o " + QuotedFile(o.OutputFile) + " ";
+    return pieces + QuotedFile(o.InputFile);
 }
 
 }  // namespace
@@ -47,9 +52,15 @@ std::string UnpackParameters(const TPackerOptions& o) { return "-d " + FilePiece
 
 bool QuotableFileName(const std::string& name) { return name.find('"') == std::string::npos; }
 
+std::vector<std::string> PassedFileNames(const TPackerOptions& o) {
+    std::vector<std::string> names{o.InputFile};
+    if (o.WriteToFile) names.push_back(o.OutputFile);
+    return names;
+}
+
 std::optional<std::string> FirstUnquotableName(const TPackerOptions& o) {
-    if (!QuotableFileName(o.InputFile)) return o.InputFile;
-    if (o.WriteToFile && !QuotableFileName(o.OutputFile)) return o.OutputFile;
+    for (const std::string& name : PassedFileNames(o))
+        if (!QuotableFileName(name)) return name;
     return std::nullopt;
 }
 

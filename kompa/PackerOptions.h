@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -37,16 +38,20 @@ struct TPackerOptions {
 };
 
 // The packer's parameters, each option followed by one blank, the quoted
-// input name last.
+// input name last. A file name starting with a minus sign goes as "./" and
+// the name, so that the packer cannot take it for an option.
 std::string PackParameters(const TPackerOptions& options);
 std::string UnpackParameters(const TPackerOptions& options);
+
+// The file names a command passes on: the input, then the output when
+// "write to another file" is on.
+std::vector<std::string> PassedFileNames(const TPackerOptions& options);
 
 // A name that can be quoted as one argument: a double quotation mark in it
 // would end the quotes and let the rest become other arguments.
 bool QuotableFileName(const std::string& name);
 
-// The first of the names a command passes on (the input, then the output
-// when "write to another file" is on) that cannot be quoted, if any.
+// The first of the passed names that cannot be quoted, if any.
 std::optional<std::string> FirstUnquotableName(const TPackerOptions& options);
 
 }  // namespace qor

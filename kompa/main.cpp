@@ -302,14 +302,39 @@ void TMainForm::QorXPBitBtn2Click(TObject*) {
     RunPacker(o, UnpackParameters(o));
 }
 
+std::vector<std::string> TMainForm::PassedFiles(const TPackerOptions& options) const {
+    std::vector<std::string> files;
+    // The packer runs in kompa's folder: relative names are taken from there.
+    for (const std::string& name : PassedFileNames(options)) files.push_back(FileIdentity(programFolder_, name));
+    return files;
+}
+
+std::optional<std::string> TMainForm::Refusal(const TPackerOptions& options) {
+    const std::vector<std::string> names = PassedFileNames(options);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].empty())
+            return i == 0 ? "Не указан файл для сжатия/распаковки." : "Не указан файл, в который сжимать.";
+    if (const auto name = FirstUnquotableName(options))
+        return "Имя файла содержит двойную кавычку, упаковщику его не передать:\n" + *name;
+    const std::vector<std::string> files = PassedFiles(options);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (runs_.Busy(files[i]))
+            return "Упаковщик ещё работает с файлом\n" + names[i] + "\nДождитесь, пока он закончит.";
+    return std::nullopt;
+}
+
 void TMainForm::RunPacker(const TPackerOptions& options, const std::string& parameters) {
-    if (const auto name = FirstUnquotableName(options)) {
-        Dialogs().MessageBox("Имя файла содержит двойную кавычку, упаковщику его не передать:\n" + *name, kAppTitle,
-                             MB_OK | MB_ICONWARNING);
+    if (const auto refusal = Refusal(options)) {
+        Dialogs().MessageBox(*refusal, kAppTitle, MB_OK | MB_ICONWARNING);
         return;
     }
     const TPackerLaunch launch{FindPacker(programFolder_), SplitParameters(parameters), programFolder_};
-    if (!launch.Program.empty() && LaunchPacker(launch, options.ShowConsole, this)) return;
+    if (!launch.Program.empty()) {
+        if (TPackerRuns::TRunning running = LaunchPacker(launch, options.ShowConsole, this)) {
+            runs_.Add(PassedFiles(options), std::move(running));
+            return;
+        }
+    }
     const std::string what = launch.Program.empty() ? "Упаковщик UPX не найден."
                                                     : "Не удалось запустить упаковщик " + launch.Program + ".";
     Dialogs().MessageBox(what + "\nОн искался здесь:\n" + PackerSearchPlaces(programFolder_), kAppTitle,

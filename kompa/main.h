@@ -2,9 +2,12 @@
 // kompa's window: the packer's options on four pages, the two commands and an
 // about page. The controls hold the options; each command reads them afresh.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kompa/PackerOptions.h"
+#include "kompa/PackerRuns.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 
@@ -101,10 +104,15 @@ private:
     void CreateAboutPage();
     TTabSheet* AddPage(const std::string& caption);
     void Browse(TEdit* edit);
-    // Refuses names that cannot be quoted, then starts the packer.
+    // Starts the packer unless Refusal says why not.
     void RunPacker(const TPackerOptions& options, const std::string& parameters);
+    // Why the packer must not start on these names now: a name missing or
+    // unquotable, or a file that a packer still works on.
+    std::optional<std::string> Refusal(const TPackerOptions& options);
+    std::vector<std::string> PassedFiles(const TPackerOptions& options) const;
 
     std::string programFolder_;
+    TPackerRuns runs_;
 };
 
 }  // namespace qor

@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSlider>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -149,6 +151,7 @@ TEST_F(KompaTest, TabWalksThePackPageInItsDesignedOrder) {
 TEST_F(KompaTest, SpaceOnAFocusedActionButtonRunsItsCommand) {
     form->Widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    form->Edit1->SetText("a.exe");
     form->QorXPBitBtn2->SetFocus();
     ASSERT_TRUE(form->QorXPBitBtn2->Focused());
     QTest::keyClick(form->TabSheet1->Widget(), Qt::Key_Space);
@@ -255,6 +258,7 @@ TEST_F(KompaTest, ThePackerIsFoundOnTheSearchPathLast) {
     WriteProgram(tools / "upx", StandIn("path-upx"));
     setenv("PATH", (std::string(kSystemPath) + ":" + tools.string()).c_str(), 1);
     form->CheckBox3->SetChecked(false);
+    form->Edit1->SetText("app.exe");
     Press(form->QorXPBitBtn1);
     const fs::path record = tools / "record.txt";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(record); }));
@@ -265,7 +269,7 @@ TEST_F(KompaTest, ThePackerIsFoundOnTheSearchPathLast) {
     for (std::string line; std::getline(in, line);) last = line;
     EXPECT_EQ(name, "path-upx");
     EXPECT_EQ(folder, fs::canonical(programFolder).string()) << "still started in kompa's folder";
-    EXPECT_EQ(last, "") << "an empty input field still starts the packer";
+    EXPECT_EQ(last, "app.exe");
 }
 
 TEST_F(KompaTest, TheConsoleShowsTheOutputAndTheExitStatus) {
@@ -285,6 +289,7 @@ TEST_F(KompaTest, TheConsoleShowsTheOutputAndTheExitStatus) {
 TEST_F(KompaTest, TheConsoleShowsWhatAProgressLineEndsWith) {
     WriteProgram(programFolder / "upx",
                  "#!/bin/sh\nprintf 'start\\n[10%%]\\r[50%%]\\r[100%%]\\ndone, no line end'\nexit 0\n");
+    form->Edit1->SetText("a.exe");
     Press(form->QorXPBitBtn1);
     ASSERT_EQ(Consoles().size(), 1u);
     TPackerConsole* console = Consoles()[0];
@@ -293,6 +298,7 @@ TEST_F(KompaTest, TheConsoleShowsWhatAProgressLineEndsWith) {
 }
 
 TEST_F(KompaTest, APackerThatCannotStartIsReportedWithWhereItWasSought) {
+    form->Edit1->SetText("a.exe");
     for (bool present : {false, true}) {
         SCOPED_TRACE(present ? "not runnable" : "missing");
         if (present) WriteProgram(programFolder / "upx", StandIn("upx"), false);
@@ -328,6 +334,223 @@ TEST_F(KompaTest, AFileNameWithAQuoteIsRefused) {
     ASSERT_EQ(answers->Asked().size(), 2u);
     QApplication::processEvents();
     EXPECT_FALSE(fs::exists(Record())) << "the packer never started";
+}
+
+// A stand-in packer that runs until "release" appears beside it (half a
+// minute at most): it notes its id and last argument in starts.txt when it
+// starts, and its id in ended.txt when it ends.
+class SlowPacker {
+public:
+    explicit SlowPacker(const fs::path& folder) : folder_(folder) {
+        for (const char* name : {"starts.txt", "ended.txt", "release"}) fs::remove(folder_ / name);
+        WriteProgram(folder_ / "upx",
+                     "#!/bin/sh\n"
+                     "dir=\"$(dirname \"$0\")\"\n"
+                     "for last in \"$@\"; do :; done\n"
+                     "echo \"$$ $last\" >> \"$dir/starts.txt\"\n"
+                     "n=0\n"
+                     "while [ ! -e \"$dir/release\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                     "echo $$ >> \"$dir/ended.txt\"\n");
+    }
+    // Lets every packer end and waits until they have.
+    ~SlowPacker() {
+        Release();
+        WaitFor([&] { return Read("ended.txt").size() == Starts().size(); });
+    }
+    // "PID LAST-ARGUMENT" per start.
+    Lines Starts() const { return Read("starts.txt"); }
+    bool AnyEnded() const { return !Read("ended.txt").empty(); }
+    void Release() const { test::WriteFile((folder_ / "release").string(), ""); }
+    // Every packer has ended: gone, or a zombie left for kompa to collect.
+    bool AllExited() const {
+        for (const std::string& start : Starts()) {
+            std::ifstream stat("/proc/" + start.substr(0, start.find(' ')) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::size_t end = text.rfind(')');
+            if (stat && end != std::string::npos && text.substr(end + 2, 1) != "Z") return false;
+        }
+        return true;
+    }
+
+private:
+    Lines Read(const char* name) const {
+        std::ifstream in(folder_ / name);
+        Lines lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    fs::path folder_;
+};
+
+struct NameCase {
+    const char* name;
+    std::string input;
+    bool toFile;
+    std::string output;
+};
+
+TEST_F(KompaTest, ASecondStartOnAFileThatIsStillPackedIsRefusedWithoutWaiting) {
+    fs::create_directory_symlink(programFolder, programFolder.parent_path() / "link");
+    const NameCase sameFile[] = {
+        {"the same name", "app.exe", false, ""},
+        {"its full path", (programFolder / "app.exe").string(), false, ""},
+        {"a detour", "./sub/../app.exe", false, ""},
+        {"through a link", (programFolder.parent_path() / "link" / "app.exe").string(), false, ""},
+        {"as the output", "other.exe", true, "app.exe"},
+    };
+    for (bool console : {false, true}) {
+        SCOPED_TRACE(console ? "with console" : "without console");
+        SlowPacker packer(programFolder);
+        form->CheckBox3->SetChecked(console);
+        form->CheckBox1->SetChecked(false);
+        form->Edit1->SetText("app.exe");
+        Press(form->QorXPBitBtn1);
+        ASSERT_TRUE(WaitFor([&] { return packer.Starts().size() == 1; }));
+
+        for (const NameCase& c : sameFile) {
+            SCOPED_TRACE(c.name);
+            form->Edit1->SetText(c.input);
+            form->CheckBox1->SetChecked(c.toFile);
+            form->Edit2->SetText(c.output);
+            const std::size_t asked = answers->Asked().size();
+            Press(form->QorXPBitBtn2);
+            ASSERT_EQ(answers->Asked().size(), asked + 1);
+            const auto& box = answers->Asked().back();
+            EXPECT_EQ(box.Flags & 0xf0, unsigned(MB_ICONWARNING));
+            EXPECT_NE(box.Text.find("ещё работает"), std::string::npos) << box.Text;
+            EXPECT_NE(box.Text.find(c.toFile ? c.output : c.input), std::string::npos) << box.Text;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(packer.Starts().size(), 1u) << "no second packer on the file";
+        EXPECT_FALSE(packer.AnyEnded()) << "the refusal did not wait for the packer";
+        EXPECT_TRUE(form->Widget()->isEnabled());
+
+        // Another file meanwhile is no race.
+        form->CheckBox1->SetChecked(false);
+        form->Edit1->SetText("second.exe");
+        const std::size_t asked = answers->Asked().size();
+        Press(form->QorXPBitBtn1);
+        ASSERT_TRUE(WaitFor([&] { return packer.Starts().size() == 2; }));
+        EXPECT_EQ(answers->Asked().size(), asked);
+
+        // Once the packer has ended, the file is free again.
+        packer.Release();
+        ASSERT_TRUE(WaitFor([&] {
+            if (!packer.AllExited()) return false;
+            for (TPackerConsole* c : Consoles())
+                if (c->Running()) return false;
+            return true;
+        }));
+        form->Edit1->SetText("app.exe");
+        Press(form->QorXPBitBtn1);
+        ASSERT_TRUE(WaitFor([&] { return packer.Starts().size() == 3; }));
+        EXPECT_EQ(answers->Asked().size(), asked);
+        EXPECT_EQ(packer.Starts().back().substr(packer.Starts().back().find(' ') + 1), "app.exe");
+    }
+}
+
+TEST_F(KompaTest, AnEmptyFileNameIsRefused) {
+    WriteProgram(programFolder / "upx", StandIn("upx"));
+    form->CheckBox3->SetChecked(false);
+    const NameCase cases[] = {
+        {"no input", "", false, ""},
+        {"no input, an output", "", true, "out.exe"},
+        {"an input, no output", "a.exe", true, ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit1->SetText(c.input);
+        form->CheckBox1->SetChecked(c.toFile);
+        form->Edit2->SetText(c.output);
+        for (TQorXPBitBtn* button : {form->QorXPBitBtn1, form->QorXPBitBtn2}) {
+            const std::size_t asked = answers->Asked().size();
+            Press(button);
+            ASSERT_EQ(answers->Asked().size(), asked + 1);
+            const auto& box = answers->Asked().back();
+            EXPECT_EQ(box.Flags & 0xf0, unsigned(MB_ICONWARNING));
+            EXPECT_EQ(box.Text, c.input.empty() ? "Не указан файл для сжатия/распаковки."
+                                                : "Не указан файл, в который сжимать.");
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(fs::exists(Record())) << "the packer never started";
+}
+
+TEST_F(KompaTest, NamesStartingWithAMinusReachThePackerAsFiles) {
+    WriteProgram(programFolder / "upx", StandIn("upx"));
+    form->CheckBox3->SetChecked(false);
+    form->Edit1->SetText("-v.exe");
+    form->CheckBox1->SetChecked(true);
+    form->Edit2->SetText("--output.exe");
+    Press(form->QorXPBitBtn2);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Record()); }));
+    EXPECT_EQ(Recorded(), (Lines{"upx", fs::canonical(programFolder).string(), "-d", "-k", "-o", "./--output.exe",
+                                 "./-v.exe"}));
+}
+
+TEST_F(KompaTest, TheConsoleKeepsTheLastLines) {
+    constexpr int kPrinted = 25000;
+    WriteProgram(programFolder / "upx", "#!/bin/sh\nseq 1 " + std::to_string(kPrinted) + "\nexit 0\n");
+    form->Edit1->SetText("a.exe");
+    Press(form->QorXPBitBtn1);
+    ASSERT_EQ(Consoles().size(), 1u);
+    TPackerConsole* console = Consoles()[0];
+    ASSERT_TRUE(WaitFor([&] { return console->Text().find("кодом 0.") != std::string::npos; }, 60000));
+    TMemoLines& lines = console->Memo1->Lines();
+    const int count = lines.Count();
+    EXPECT_EQ(count, TPackerConsole::kScrollBackLines);
+    EXPECT_EQ(lines[count - 1], "UPX завершил работу с кодом 0.");
+    EXPECT_EQ(lines[count - 2], "");
+    // The last lines printed, in order, none lost between them.
+    const int first = kPrinted - (count - 2) + 1;
+    for (int i = 0; i < count - 2; ++i) ASSERT_EQ(lines[i], std::to_string(first + i)) << i;
+}
+
+TEST_F(KompaTest, TheConsoleWrapsAnEndlessLineAndKeepsOnlyTheLastRewrite) {
+    const int max = int(TPackerConsole::kMaxLineLength);
+    WriteProgram(programFolder / "upx",
+                 "#!/bin/sh\n"
+                 "head -c " + std::to_string(2 * max + 100) + " /dev/zero | tr '\\0' x\n"
+                 "printf '\\n'\n"
+                 "i=0; while [ $i -lt 20000 ]; do printf '[%d]\\r' $i; i=$((i+1)); done\n"
+                 "printf 'done\\r\\n'\n");
+    form->Edit1->SetText("a.exe");
+    Press(form->QorXPBitBtn1);
+    ASSERT_EQ(Consoles().size(), 1u);
+    TPackerConsole* console = Consoles()[0];
+    ASSERT_TRUE(WaitFor([&] { return console->Text().find("кодом 0.") != std::string::npos; }, 60000));
+    const std::string x(std::size_t(max), 'x');
+    EXPECT_EQ(console->Text(), x + "\r\n" + x + "\r\n" + std::string(100, 'x') + "\r\ndone\r\n\r\nUPX завершил работу с кодом 0.\r\n");
+}
+
+TEST(KompaCommandLine, HelpAndVersionNeedNoDisplay) {
+    struct Case {
+        QString option;
+        bool display;
+        int exitCode;
+        std::string said;  // on standard output for 0, else on standard error
+    };
+    const Case cases[] = {
+        {"--help", false, 0, "Usage: kompa"},
+        {"-h", false, 0, "Usage: kompa"},
+        {"--version", false, 0, "kompa (QOR) 1.0.0\n"},
+        {"--bogus", true, 2, "kompa: unknown argument --bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.toStdString());
+        QProcess kompa;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+        if (c.display) environment.insert("QT_QPA_PLATFORM", "offscreen");
+        kompa.setProcessEnvironment(environment);
+        kompa.start(KOMPA_BIN, {c.option});
+        ASSERT_TRUE(kompa.waitForFinished(30000));
+        EXPECT_EQ(kompa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(kompa.exitCode(), c.exitCode);
+        const std::string out = kompa.readAllStandardOutput().toStdString();
+        const std::string err = kompa.readAllStandardError().toStdString();
+        EXPECT_NE((c.exitCode == 0 ? out : err).find(c.said), std::string::npos) << out << err;
+    }
 }
 
 }  // namespace

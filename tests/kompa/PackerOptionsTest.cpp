@@ -147,6 +147,22 @@ TEST(PackerOptions, QuotedPathsWithBlanksSplitIntoOneArgumentEach) {
     EXPECT_EQ(SplitParameters(UnpackParameters(o)), (std::vector<std::string>{"-d", "-k", "-o", "/tmp/out dir/x.exe", ""}));
 }
 
+TEST(PackerOptions, NamesStartingWithAMinusGoAsRelativePaths) {
+    TPackerOptions o;
+    o.InputFile = "-v.exe";
+    o.WriteToFile = true;
+    o.OutputFile = "--output.exe";
+    EXPECT_EQ(PackParameters(o), R"(--best --compress-icons=2 -k -o "./--output.exe" "./-v.exe")");
+    EXPECT_EQ(UnpackParameters(o), R"(-d -k -o "./--output.exe" "./-v.exe")");
+    for (const char* name : {"a-b.exe", "/tmp/-v.exe", " -v.exe", "C:\\-v.exe"}) {
+        o.InputFile = name;
+        EXPECT_EQ(SplitParameters(UnpackParameters(o)).back(), name) << "not an option: as it is";
+    }
+    EXPECT_EQ(PassedFileNames(o), (std::vector<std::string>{"C:\\-v.exe", "--output.exe"})) << "as typed";
+    o.WriteToFile = false;
+    EXPECT_EQ(PassedFileNames(o), (std::vector<std::string>{"C:\\-v.exe"}));
+}
+
 TEST(PackerOptions, NamesWithQuotesAreRefused) {
     TPackerOptions o;
     o.InputFile = "a.exe";
