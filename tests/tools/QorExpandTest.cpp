@@ -571,6 +571,12 @@ TEST_F(QorExpandTest, HelpExitsWithZero) {
     EXPECT_NE(Expand({}).status, 0);
 }
 
+TEST_F(QorExpandTest, VersionExitsWithZero) {
+    const Result result = Expand({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "qor-expand (QOR) 1.0.0\n");
+}
+
 struct FailureCase {
     const char* label;
     const char* script;   // nullptr: no script file at all

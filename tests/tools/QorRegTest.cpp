@@ -389,6 +389,7 @@ struct UsageCase {
 TEST_F(QorRegTest, ExitStatusTellsUsageErrorsFromFailures) {
     const UsageCase cases[] = {
         {{"--help"}, 0, "qor-reg import FILE"},
+        {{"--version"}, 0, "qor-reg (QOR) 1.0.0"},
         {{}, 2, "a command is needed"},
         {{"frob"}, 2, "unknown command 'frob'"},
         {{"delete"}, 2, "wrong number of arguments for 'delete'"},

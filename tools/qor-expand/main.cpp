@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: qor-expand SCRIPT\n"
+    "       qor-expand --help | --version\n"
     "Unpacks the archive an expander script names into its install folder.\n"
     "The script's lines: a caption, the install folder, the archive, \"0\" to\n"
     "unpack every file or \"1\" to unpack only the listed ones, then with \"1\"\n"
@@ -34,6 +35,8 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when everything was unpacked; 1 otherwise (a refused\n"
     "entry, a missing listed file, a write error such as a full disk: a file\n"
     "that could not be written whole is not left behind).\n";
+
+constexpr std::string_view kVersion = "qor-expand (QOR) 1.0.0\n";
 
 // Entries are written relative to the install folder, our working folder.
 void EnterInstallFolder(const std::string& folder) {
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (first == "--help" || first == "-h") {
         std::cout << qor::kUsage;
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << qor::kVersion;
         return 0;
     }
     if (argc != 2) {

@@ -29,7 +29,7 @@ constexpr const char* kHelp =
     "Usage: qor-reg export [KEY]\n"
     "       qor-reg import FILE\n"
     "       qor-reg delete KEY\n"
-    "       qor-reg --help\n"
+    "       qor-reg --help | --version\n"
     "\n"
     "Works on the registry of the prefix named by $QOR_PREFIX\n"
     "(default $XDG_DATA_HOME/qor, or ~/.local/share/qor).\n"
@@ -46,6 +46,8 @@ constexpr const char* kHelp =
     "or HKCR, HKCU, HKLM, HKU. Values are strings and dwords.\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 bad usage.\n";
+
+constexpr const char* kVersion = "qor-reg (QOR) 1.0.0\n";
 
 // A failure to report with exit status 1.
 struct Failure : std::runtime_error {
@@ -173,6 +175,10 @@ int RunCommand(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         std::cout << kHelp;
+        return kOk;
+    }
+    if (command == "--version") {
+        std::cout << kVersion;
         return kOk;
     }
     if (command == "export" && args.size() <= 2)
