@@ -69,8 +69,12 @@ bool TPackerConsole::Running() const { return process_->state() != QProcess::Not
 std::string TPackerConsole::Text() const { return Memo1->Lines().Text(); }
 
 void TPackerConsole::ShowOutput() {
-    for (const char c : process_->readAllStandardOutput()) Take(c);
+    TakeOutput();
     ShowLines();
+}
+
+void TPackerConsole::TakeOutput() {
+    for (const char c : process_->readAllStandardOutput()) Take(c);
 }
 
 // As a console takes it: a line feed ends the line, and a progress display
@@ -92,7 +96,7 @@ void TPackerConsole::EndLine() {
 }
 
 void TPackerConsole::ShowEnd(int exitCode, bool crashed) {
-    for (const char c : process_->readAllStandardOutput()) Take(c);
+    TakeOutput();
     if (!pending_.empty()) EndLine();
     ended_.push_back("");
     ended_.push_back(crashed ? "UPX прерван." : "UPX завершил работу с кодом " + std::to_string(exitCode) + ".");

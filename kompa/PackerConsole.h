@@ -40,6 +40,7 @@ public:
 
 private:
     void ShowOutput();
+    void TakeOutput();
     void Take(char c);
     void EndLine();
     void ShowEnd(int exitCode, bool crashed);
