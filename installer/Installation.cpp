@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+#include "installer/AppNames.h"
 #include "installer/ExpanderScript.h"
 #include "installer/FeatureSelection.h"
 #include "installer/InstallFolder.h"
@@ -185,6 +186,10 @@ TOutcome TInstallation::DoInstall(const TInstallChoices& choices) {
                         "установка отменена");
     TInstallRecord record(script_.AppName);
     if (!record.Named()) throw Exception(kUnnamedApp);
+    // A backslash would make the record a sub-key of another application's.
+    if (const std::optional<std::string> why = WhyNotOneKeyName(script_.AppName))
+        throw Exception("Имя программы \"" + script_.AppName + "\" не может называть её запись в реестре (" + *why +
+                        "); установка отменена");
     const TInstallLock lock(script_.AppName);
     const std::optional<TInstalledApp> earlier = record.Read();
     record.CheckWritable();

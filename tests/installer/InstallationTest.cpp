@@ -144,5 +144,18 @@ TEST_F(InstallationTest, FailuresAreOutcomesWithTheirMessage) {
     EXPECT_FALSE(engine.RecordedChecks());
 }
 
+// "A\\B" would be a sub-key of A's record: removing A would take it along,
+// and its own files could never be removed.
+TEST_F(InstallationTest, ANameThatIsNoOneRegistryKeyIsRefused) {
+    spec.AppName = "Core App\\Sub";
+    script = ScriptOf(spec);
+    TInstallation engine(script, package);
+    const TOutcome outcome = engine.Install(Choices(TSetupType::Normal));
+    EXPECT_EQ(outcome.Kind, TOutcome::TKind::Failed);
+    EXPECT_NE(outcome.Message.find("Core App\\Sub"), std::string::npos) << outcome.Message;
+    EXPECT_FALSE(fs::exists(ToHostPath(kFolder)));
+    EXPECT_FALSE(ReadRecord("Core App"));
+}
+
 }  // namespace
 }  // namespace qor::test
