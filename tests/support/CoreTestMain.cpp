@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/TempPrefix.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The installer speaks the user's language; the tests expect its own
+    // Russian texts unless a test asks for another language itself.
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
+    setenv("LANG", "C.UTF-8", 1);
     qor::test::TempPrefix processPrefix;
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,10 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The installer speaks the user's language; the tests expect its own
+    // Russian texts unless a test asks for another language itself.
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
+    setenv("LANG", "C.UTF-8", 1);
     testing::InitGoogleTest(&argc, argv);
     qor::test::TempPrefix processPrefix;
     QApplication app(argc, argv);
