@@ -352,10 +352,11 @@ public:
                      "while [ ! -e \"$dir/release\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
                      "echo $$ >> \"$dir/ended.txt\"\n");
     }
-    // Lets every packer end and waits until they have.
+    // Lets every packer end and waits until they have, processes and all:
+    // kompa counts a file busy until its packer's process is gone.
     ~SlowPacker() {
         Release();
-        WaitFor([&] { return Read("ended.txt").size() == Starts().size(); });
+        WaitFor([&] { return Read("ended.txt").size() == Starts().size() && AllExited(); });
     }
     // "PID LAST-ARGUMENT" per start.
     Lines Starts() const { return Read("starts.txt"); }
