@@ -11,7 +11,8 @@ packages=(
   sqlite3 zip unzip xz-utils zstd python3 desktop-file-utils
   clang libclang-rt-14-dev
   libxxhash-dev libssl-dev
-  libzstd-dev patchelf file fontconfig mmdebstrap
+  libzstd-dev libacl1-dev liblz4-dev zlib1g-dev libbz2-dev liblzma-dev nettle-dev
+  patchelf file fontconfig mmdebstrap
 )
 
 missing=()
