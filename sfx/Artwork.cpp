@@ -1,6 +1,7 @@
 #include "sfx/Artwork.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -207,9 +208,7 @@ constexpr TBadge kTakeBadge{38, 36, 8};
 constexpr TCrate kIconCrate{30, 21, 19, 18};
 constexpr double kIconArrowTop = 1, kIconArrowLength = 27, kIconArrowWidth = 7;
 
-}  // namespace
-
-TBitmap NavigationButton(ButtonFace face) {
+TBitmap DrawNavigationButton(ButtonFace face) {
     constexpr int kWidth = 200, kHeight = 30;
     TColor top = RGB(250, 250, 245), bottom = RGB(205, 205, 190);
     if (face == ButtonFace::Hover) top = RGB(255, 255, 255), bottom = kSky;
@@ -230,7 +229,7 @@ TBitmap NavigationButton(ButtonFace face) {
     return bitmap;
 }
 
-TBitmap SidePicture() {
+TBitmap DrawSidePicture() {
     // A night-blue field with a few soft lights, and the crate coming in
     // under an arrow; the name below.
     struct TLight {
@@ -270,7 +269,7 @@ TBitmap SidePicture() {
     return bitmap;
 }
 
-TBitmap BannerPicture() {
+TBitmap DrawBannerPicture() {
     TBitmap bitmap(180, 75);
     TCanvas& canvas = bitmap.Canvas();
     for (int x = 0; x < bitmap.Width(); ++x) {
@@ -281,7 +280,7 @@ TBitmap BannerPicture() {
     return bitmap;
 }
 
-TBitmap IconPicture() {
+TBitmap DrawIconPicture() {
     // The package with an arrow going into it: setting up. Shown on the white header.
     TArt art(kIconSize, kIconSize);
     DrawCrate(art, kIconCrate);
@@ -289,7 +288,7 @@ TBitmap IconPicture() {
     return art.ToBitmap(clWhite, kWhite);
 }
 
-TBitmap SetupTypeIcon(int type) {
+TBitmap DrawSetupTypeIcon(int type) {
     TArt art(kSetupTypeSize, kSetupTypeSize);
     switch (type) {
         case 0:  // normal: the whole package, approved
@@ -309,7 +308,7 @@ TBitmap SetupTypeIcon(int type) {
     return art.ToBitmap(kKey);
 }
 
-TBitmap MaintenanceIcon(int action) {
+TBitmap DrawMaintenanceIcon(int action) {
     TArt art(kMaintenanceSize, kMaintenanceSize);
     DrawCrate(art, kMaintenanceCrate);
     switch (action) {
@@ -331,7 +330,7 @@ TBitmap MaintenanceIcon(int action) {
     return art.ToBitmap(kKey);
 }
 
-TBitmap FolderPicture() {
+TBitmap DrawFolderPicture() {
     TBitmap bitmap = Blank(16, 16, kKey);
     TCanvas& canvas = bitmap.Canvas();
     canvas.Pen.Color = RGB(128, 128, 0);
@@ -339,6 +338,46 @@ TBitmap FolderPicture() {
     canvas.Rectangle(1, 4, 15, 14);
     canvas.Rectangle(1, 2, 7, 5);
     return bitmap;
+}
+
+}  // namespace
+
+// Each picture is drawn once a process: every form gets a copy.
+TBitmap NavigationButton(ButtonFace face) {
+    static const std::array<TBitmap, 4> faces = {
+        DrawNavigationButton(ButtonFace::Normal), DrawNavigationButton(ButtonFace::Hover),
+        DrawNavigationButton(ButtonFace::Pressed), DrawNavigationButton(ButtonFace::Disabled)};
+    return faces[static_cast<std::size_t>(face)];
+}
+
+TBitmap SidePicture() {
+    static const TBitmap picture = DrawSidePicture();
+    return picture;
+}
+
+TBitmap BannerPicture() {
+    static const TBitmap picture = DrawBannerPicture();
+    return picture;
+}
+
+TBitmap IconPicture() {
+    static const TBitmap picture = DrawIconPicture();
+    return picture;
+}
+
+TBitmap SetupTypeIcon(int type) {
+    static const std::array<TBitmap, 3> icons = {DrawSetupTypeIcon(0), DrawSetupTypeIcon(1), DrawSetupTypeIcon(2)};
+    return icons[type == 0 || type == 1 ? type : 2];
+}
+
+TBitmap MaintenanceIcon(int action) {
+    static const std::array<TBitmap, 3> icons = {DrawMaintenanceIcon(0), DrawMaintenanceIcon(1), DrawMaintenanceIcon(2)};
+    return icons[action == 0 || action == 1 ? action : 2];
+}
+
+TBitmap FolderPicture() {
+    static const TBitmap picture = DrawFolderPicture();
+    return picture;
 }
 
 }  // namespace qor::artwork

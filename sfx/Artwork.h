@@ -1,7 +1,7 @@
 #pragma once
 // The wizard's own pictures: button states, side, banner and icon pictures,
 // the setup-type and maintenance icons and the tree's folder picture. Drawn
-// with the canvas at start, so the program carries no picture files; an
+// with the canvas once a process, so the program carries no picture files; an
 // install script may replace most of them.
 
 #include "platform/gfx/Bitmap.h"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "platform/win/DesktopEntry.h"
 #include "platform/win/Files.h"
@@ -181,11 +182,101 @@ TEST_F(InstallerAuthoringTest, ShowPrintsTheScriptOfAnInstaller) {
     ASSERT_EQ(Qorpack({"installer", "-o", Installer(), WriteManifest()}).Status, 0);
     const RunResult shown = Qorpack({"show", Installer()});
     ASSERT_EQ(shown.Status, 0) << shown.Err;
-    for (const std::string line : {"install.qis", "payload.tar.gz", "expand.exe", "Application:      Авторская программа",
+    for (const std::string line : {"install.qis", "payload.tar.zst", "expand.exe", "Application:      Авторская программа",
                                    "Setup types:      all", "      documentation\\docs\\more\\notes.txt",
                                    "      \"The \"Tool\"\" -> bin\\tool  (Runs the tool)", "Mandatory:        Tool",
                                    "  | Licence two."})
         EXPECT_NE(shown.Out.find(line), std::string::npos) << line << "\n" << shown.Out;
+}
+
+// The size `qorpack list` gives for an entry of the installer; -1 without it.
+long long ListedSize(const std::string& listing, const std::string& name) {
+    std::istringstream lines(listing);
+    long long size = 0;
+    for (std::string entry; lines >> size && std::getline(lines >> std::ws, entry);)
+        if (entry == name) return size;
+    return -1;
+}
+
+// Each method and level installs the same files; the archive is named after
+// the method, and on text the sizes fall as the methods promise.
+TEST_F(InstallerAuthoringTest, EveryCompressionInstallsTheSameFiles) {
+    const std::string source = Folder(prefix, "payload");
+    // Words drawn from a small vocabulary: text that compresses as prose does.
+    const std::vector<std::string> words = {"the", "of", "and", "a", "to", "in", "is", "you", "that", "it",
+                                            "he", "was", "for", "on", "are", "as", "with", "his", "they", "at",
+                                            "be", "this", "have", "from", "or", "one", "had", "by", "word", "but"};
+    std::string text;
+    std::uint32_t state = 1;
+    for (int i = 1; i <= 60000; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += words[(state >> 16) % words.size()] + (i % 12 ? " " : "\n");
+    }
+    WriteFile(source + "/docs/text.txt", text);
+    WriteFile(source + "/bin/run.sh", "#!/bin/sh\necho run\n");
+    fs::permissions(source + "/bin/run.sh", fs::perms(0755));
+    struct Case {
+        std::vector<std::string> options;
+        std::string archive;
+    };
+    const std::vector<Case> cases = {
+        {{}, "payload.tar.zst"},
+        {{"--compress", "zstd"}, "payload.tar.zst"},
+        {{"--compress", "zstd", "--level", "1"}, "payload.tar.zst"},
+        {{"--compress", "zstd", "--level", "19"}, "payload.tar.zst"},
+        {{"--compress", "xz", "--level", "9"}, "payload.tar.xz"},
+        {{"--compress", "gzip"}, "payload.tar.gz"},
+        {{"--compress", "none"}, "payload.tar"},
+    };
+    std::map<std::string, long long> sizes;
+    for (const Case& c : cases) {
+        const std::string key = c.options.empty() ? "default" : c.options[1] + (c.options.size() > 2 ? c.options[3] : "");
+        SCOPED_TRACE(key);
+        std::vector<std::string> make = {"installer", "--runtime", "system", "--name", "Packed", "--from", source, "-o", Installer()};
+        make.insert(make.end(), c.options.begin(), c.options.end());
+        const RunResult made = Qorpack(make);
+        ASSERT_EQ(made.Status, 0) << made.Err;
+        sizes[key] = ListedSize(Qorpack({"list", Installer()}).Out, c.archive);
+        ASSERT_GT(sizes[key], 0) << c.archive << " is in the package";
+
+        const RunResult install = Setup({"--silent", "--accept-license"});
+        ASSERT_EQ(install.Status, 0) << install.Err;
+        EXPECT_EQ(TreeOf(Installed("Packed")), TreeOf(source));
+        EXPECT_EQ(ModeOf(Installed("Packed") + "/bin/run.sh"), 0755u);
+        ASSERT_EQ(Setup({"--silent", "--remove"}).Status, 0);
+    }
+    EXPECT_EQ(sizes["default"], sizes["zstd"]) << "zstd is the default";
+    EXPECT_LT(sizes["zstd19"], sizes["zstd1"]);
+    EXPECT_LT(sizes["xz9"], sizes["gzip"]);
+    EXPECT_LT(sizes["gzip"], sizes["none"]);
+    EXPECT_GE(sizes["none"], static_cast<long long>(text.size()));
+}
+
+TEST_F(InstallerAuthoringTest, CompressionOptionsThatDoNotFitAreRefused) {
+    const std::string source = Folder(prefix, "payload");
+    WriteFile(source + "/a.txt", "a");
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--compress", "lz4"}, "--compress is zstd, xz, gzip or none, not lz4"},
+        {{"--level", "0"}, "--level 0: zstd levels go from 1 to 22"},
+        {{"--compress", "xz", "--level", "10"}, "--level 10: xz levels go from 0 to 9"},
+        {{"--compress", "gzip", "--level", "-1"}, "--level -1: gzip levels go from 1 to 9"},
+        {{"--compress", "none", "--level", "3"}, "--level 3: none has no levels"},
+        {{"--level", "fast"}, "--level takes a number, not fast"},
+        {{"--level", "3x"}, "--level takes a number, not 3x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> make = {"installer", "--name", "Packed", "--from", source, "-o", Installer()};
+        make.insert(make.end(), c.options.begin(), c.options.end());
+        const RunResult made = Qorpack(make);
+        EXPECT_EQ(made.Status, 2);
+        EXPECT_NE(made.Err.find(c.message), std::string::npos) << made.Err;
+        EXPECT_FALSE(fs::exists(Installer()));
+    }
 }
 
 // Entries appear with their shortcuts, valid for desktop-file-validate,

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace qor {
 namespace {
 
-constexpr const char* kArchiveName = "payload.tar.gz";
 // The suffix of a key that gives the English text of a text key.
 constexpr std::string_view kEnglish = "[en]";
 
@@ -136,7 +135,10 @@ std::vector<fs::path> Matches(const fs::path& base, const std::string& pattern) 
 
 class TManifestReader {
 public:
-    explicit TManifestReader(std::string path) : path_(std::move(path)), base_(fs::path(path_).parent_path()) {}
+    TManifestReader(std::string path, const TCompressionChoice& compression)
+        : path_(std::move(path)), base_(fs::path(path_).parent_path()) {
+        plan_.Compression = compression;
+    }
 
     TInstallerPlan Read() {
         std::ifstream in(path_);
@@ -301,7 +303,7 @@ private:
         if (!script.Caption) script.Caption = script.AppName + " Setup";
         if (script.ShortcutGroup.empty()) script.ShortcutGroup = script.AppName;
         if (!script.InstallFolder) script.InstallFolder = script.AppName;
-        if (script.ArchiveName.empty()) script.ArchiveName = kArchiveName;
+        if (script.ArchiveName.empty()) script.ArchiveName = DefaultArchiveName(plan_.Compression.Method);
         if (script.NormalFeatures.empty())
             for (const TFeature& feature : script.Features) script.NormalFeatures.push_back(feature.Name);
         for (const auto& [name, line] : listLines_)
@@ -360,14 +362,15 @@ private:
 
 }  // namespace
 
-TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir) {
+TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir, const TCompressionChoice& compression) {
     if (!fs::is_directory(hostDir)) throw Exception(hostDir + ": no such folder");
     TInstallerPlan plan;
+    plan.Compression = compression;
     TInstallScript& script = plan.Script;
     script.AppName = name;
     script.Caption = name + " Setup";
     script.WelcomeLines = {"This wizard installs " + name + "."};
-    script.ArchiveName = kArchiveName;
+    script.ArchiveName = DefaultArchiveName(compression.Method);
     script.ShortcutGroup = name;
     script.Features = {{name, {}, {}}};
     script.NormalFeatures = {name};
@@ -378,6 +381,8 @@ TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir) {
     return plan;
 }
 
-TInstallerPlan ReadManifest(const std::string& hostPath) { return TManifestReader(hostPath).Read(); }
+TInstallerPlan ReadManifest(const std::string& hostPath, const TCompressionChoice& compression) {
+    return TManifestReader(hostPath, compression).Read();
+}
 
 }  // namespace qor

@@ -23,15 +23,19 @@ struct TInstallerPlan {
     // Host paths of the pictures, packed under their base names, which the
     // script names.
     std::vector<std::string> Pictures;
+    // How the archive of the payload is compressed; its default name in the
+    // script follows it.
+    TCompressionChoice Compression;
 };
 
 // A one-feature installer of every file below hostDir, installed under
 // "Program Files\<name>" with the folder's tree. Exception for what cannot
 // be installed (a link, a special file, a name with a backslash or colon).
-TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir);
+TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir,
+                          const TCompressionChoice& compression = {});
 
 // An installer as a manifest describes it; paths in it are relative to the
 // manifest's folder. Exception naming the line for what is wrong.
-TInstallerPlan ReadManifest(const std::string& hostPath);
+TInstallerPlan ReadManifest(const std::string& hostPath, const TCompressionChoice& compression = {});
 
 }  // namespace qor

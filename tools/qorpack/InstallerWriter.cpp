@@ -157,7 +157,7 @@ void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, co
     WriteTextFile(packed[0], scriptText);
     if (const std::string problem = EntryNameProblem(plan.Script.ArchiveName); !problem.empty())
         throw Exception("archive name " + problem);
-    WritePayloadArchive(packed[1], plan.Payload);
+    WritePayloadArchive(packed[1], plan.Payload, plan.Compression);
     if (plan.EnglishScript) {
         packed.push_back(stage / kEnglishScriptName);
         WriteTextFile(packed.back(), InstallScriptText(*plan.EnglishScript));

@@ -47,7 +47,7 @@ struct TInstallerTools {
 };
 
 // Writes the installer of a plan: its script through the model, its files
-// into a tar.gz, the expander and the pictures, behind the stub; then reads
+// into a compressed tar, the expander and the pictures, behind the stub; then reads
 // it back (entries, sizes, the script's model) before it is kept.
 void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, const std::string& outputHostPath);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/win/Exceptions.h"
@@ -21,6 +22,38 @@ using EntryHandle = std::unique_ptr<archive_entry, decltype(&archive_entry_free)
 [[noreturn]] void Fail(archive* a, const std::string& what) {
     const char* reason = archive_error_string(a);
     throw Exception(what + (reason ? ": " + std::string(reason) : std::string()));
+}
+
+struct TMethodInfo {
+    TCompression Method;
+    std::string_view Name;
+    std::string_view Suffix;
+    int MinLevel, MaxLevel;
+};
+
+constexpr TMethodInfo kMethods[] = {
+    {TCompression::Zstd, "zstd", ".zst", 1, 22},
+    {TCompression::Xz, "xz", ".xz", 0, 9},
+    {TCompression::Gzip, "gzip", ".gz", 1, 9},
+    {TCompression::None, "none", "", 0, -1},
+};
+
+const TMethodInfo& InfoOf(TCompression method) {
+    return *std::find_if(std::begin(kMethods), std::end(kMethods),
+                         [&](const TMethodInfo& info) { return info.Method == method; });
+}
+
+void AddFilter(archive* out, const TCompressionChoice& compression) {
+    switch (compression.Method) {
+        case TCompression::Zstd: archive_write_add_filter_zstd(out); break;
+        case TCompression::Xz: archive_write_add_filter_xz(out); break;
+        case TCompression::Gzip: archive_write_add_filter_gzip(out); break;
+        case TCompression::None: return;
+    }
+    if (!compression.Level) return;
+    const std::string level = std::to_string(*compression.Level);
+    if (archive_write_set_filter_option(out, nullptr, "compression-level", level.c_str()) != ARCHIVE_OK)
+        Fail(out, "compression level " + level);
 }
 
 std::string ArchiveName(std::string destination) {
@@ -53,10 +86,29 @@ void AddFile(archive* out, const TPayloadFile& file) {
 
 }  // namespace
 
-void WritePayloadArchive(const std::string& hostPath, const std::vector<TPayloadFile>& files) {
+std::optional<TCompression> ParseCompression(std::string_view name) {
+    for (const TMethodInfo& info : kMethods)
+        if (info.Name == name) return info.Method;
+    return std::nullopt;
+}
+
+std::string CompressionLevelProblem(TCompression method, int level) {
+    const TMethodInfo& info = InfoOf(method);
+    if (info.MinLevel > info.MaxLevel) return std::string(info.Name) + " has no levels";
+    if (level >= info.MinLevel && level <= info.MaxLevel) return {};
+    return std::string(info.Name) + " levels go from " + std::to_string(info.MinLevel) + " to " +
+           std::to_string(info.MaxLevel);
+}
+
+std::string DefaultArchiveName(TCompression method) {
+    return "payload.tar" + std::string(InfoOf(method).Suffix);
+}
+
+void WritePayloadArchive(const std::string& hostPath, const std::vector<TPayloadFile>& files,
+                         const TCompressionChoice& compression) {
     WriterHandle out(archive_write_new(), &archive_write_free);
     archive_write_set_format_pax_restricted(out.get());
-    archive_write_add_filter_gzip(out.get());
+    AddFilter(out.get(), compression);
     if (archive_write_open_filename(out.get(), hostPath.c_str()) != ARCHIVE_OK) Fail(out.get(), hostPath);
     for (const TPayloadFile& file : files) AddFile(out.get(), file);
     if (archive_write_close(out.get()) != ARCHIVE_OK) Fail(out.get(), hostPath);
@@ -65,6 +117,8 @@ void WritePayloadArchive(const std::string& hostPath, const std::vector<TPayload
 std::vector<std::string> PayloadArchiveNames(const std::string& hostPath) {
     ReaderHandle in(archive_read_new(), &archive_read_free);
     archive_read_support_filter_gzip(in.get());
+    archive_read_support_filter_xz(in.get());
+    archive_read_support_filter_zstd(in.get());
     archive_read_support_format_tar(in.get());
     if (archive_read_open_filename(in.get(), hostPath.c_str(), 1 << 16) != ARCHIVE_OK) Fail(in.get(), hostPath);
     std::vector<std::string> names;

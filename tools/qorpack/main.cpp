@@ -2,6 +2,7 @@
 // lists what they hold.
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -162,9 +163,28 @@ int Build(const std::vector<std::string>& args) {
 }
 
 struct TInstallerOptions {
-    std::string Output, Name, From, Manifest, Runtime;
+    std::string Output, Name, From, Manifest, Runtime, Compress, Level;
     qor::TInstallerTools Tools;
+    qor::TCompressionChoice Compression;
 };
+
+// The choice --compress and --level give, or why they do not go together.
+std::variant<qor::TCompressionChoice, std::string> CompressionOf(const std::string& method, const std::string& level) {
+    qor::TCompressionChoice choice;
+    if (!method.empty()) {
+        const std::optional<qor::TCompression> parsed = qor::ParseCompression(method);
+        if (!parsed) return "--compress is zstd, xz, gzip or none, not " + method;
+        choice.Method = *parsed;
+    }
+    if (level.empty()) return choice;
+    int number = 0;
+    const char* end = level.data() + level.size();
+    if (std::from_chars(level.data(), end, number).ptr != end) return "--level takes a number, not " + level;
+    if (const std::string problem = qor::CompressionLevelProblem(choice.Method, number); !problem.empty())
+        return "--level " + level + ": " + problem;
+    choice.Level = number;
+    return choice;
+}
 
 // The options, or the exit status of a help or usage answer.
 std::variant<TInstallerOptions, int> ParseInstaller(const std::vector<std::string>& args) {
@@ -172,7 +192,7 @@ std::variant<TInstallerOptions, int> ParseInstaller(const std::vector<std::strin
     const std::vector<std::pair<std::string, std::string*>> valued = {
         {"-o", &options.Output},         {"--output", &options.Output}, {"--name", &options.Name},
         {"--from", &options.From},       {"--sfx", &options.Tools.Stub}, {"--expander", &options.Tools.Expander},
-        {"--runtime", &options.Runtime},
+        {"--runtime", &options.Runtime}, {"--compress", &options.Compress}, {"--level", &options.Level},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -197,6 +217,9 @@ std::variant<TInstallerOptions, int> ParseInstaller(const std::vector<std::strin
     if (!folder && options.Manifest.empty()) return UsageError("give --name and --from, or a manifest", kInstallerUsage);
     if (!options.Runtime.empty() && !qor::ParseRuntimeKind(options.Runtime))
         return UsageError("--runtime is portable or system, not " + options.Runtime, kInstallerUsage);
+    const auto compression = CompressionOf(options.Compress, options.Level);
+    if (const auto* problem = std::get_if<std::string>(&compression)) return UsageError(*problem, kInstallerUsage);
+    options.Compression = std::get<qor::TCompressionChoice>(compression);
     return options;
 }
 
@@ -205,8 +228,9 @@ int Installer(const std::vector<std::string>& args) {
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const TInstallerOptions& options = std::get<TInstallerOptions>(parsed);
     try {
-        const qor::TInstallerPlan plan = options.Manifest.empty() ? qor::PlanFolder(options.Name, Absolute(options.From))
-                                                                  : qor::ReadManifest(Absolute(options.Manifest));
+        const qor::TInstallerPlan plan = options.Manifest.empty()
+                                             ? qor::PlanFolder(options.Name, Absolute(options.From), options.Compression)
+                                             : qor::ReadManifest(Absolute(options.Manifest), options.Compression);
         const qor::TRuntimeKind kind =
             options.Runtime.empty() ? qor::DefaultRuntimeKind() : *qor::ParseRuntimeKind(options.Runtime);
         qor::WriteInstaller(plan, qor::ToolsFor(kind, options.Tools.Stub, options.Tools.Expander), options.Output);
