@@ -280,7 +280,7 @@ TFixture WriteFixture(const std::string& source, const std::string& package, con
         qor::WritePackage(out, qor::CollectSources(files));
     }
     fs::copy_file(package, unverified);
-    fs::resize_file(unverified, fs::file_size(package) - qor::kTrailerSize);
+    fs::resize_file(unverified, fs::file_size(package) - qor::kChecksumRecordSize);
     RunProgram({"tar", "-cf", tar, "-C", source, "."});
     sync();
     return {files.size(), TotalBytes(files)};

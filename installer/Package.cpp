@@ -226,20 +226,67 @@ std::int64_t TotalSize(const std::vector<TPackageEntry>& entries) {
     return total;
 }
 
-// The trailer's checksum; none when the data ends the file. Anything else
-// behind the data must be exactly one trailer: a trailer with a damaged tag
-// would otherwise pass for no trailer at all.
-std::optional<TChecksum> ReadTrailer(TFileStream& stream, std::int64_t dataEnd) {
-    const std::int64_t left = stream.Size() - dataEnd;
-    if (left == 0) return std::nullopt;
-    std::string trailer(kTrailerSize, '\0');
-    stream.SetPosition(dataEnd);
-    if (left != std::int64_t(kTrailerSize) || stream.Read(trailer.data(), trailer.size()) != trailer.size() ||
-        !trailer.starts_with(kChecksumTag))
-        throw EPackageDamaged("its data is followed by " + std::to_string(left) + " bytes that are no checksum trailer");
+// ---- Trailer ----------------------------------------------------------------
+
+// The trailer's records in the order they must come: each tag once at most,
+// the package checksum last.
+struct TRecordKind {
+    std::string_view Tag;
+    std::size_t ValueSize;
+};
+constexpr TRecordKind kRecordKinds[] = {
+    {kUnpackedSizeTag, 8}, {kStubChecksumTag, kChecksumSize}, {kChecksumTag, kChecksumSize}};
+
+TChecksum ChecksumValue(std::string_view value) {
     TChecksum checksum;
-    std::copy(trailer.begin() + std::ptrdiff_t(kChecksumTag.size()), trailer.end(), checksum.begin());
+    std::copy(value.begin(), value.end(), checksum.begin());
     return checksum;
+}
+
+void TakeRecord(std::string_view tag, std::string_view value, TPackageLayout& layout) {
+    if (tag == kChecksumTag) layout.Checksum = ChecksumValue(value);
+    if (tag == kStubChecksumTag) layout.StubChecksum = ChecksumValue(value);
+    if (tag == kUnpackedSizeTag) {
+        const auto size = static_cast<std::int64_t>(
+            LittleEndian(reinterpret_cast<const unsigned char*>(value.data()), value.size()));
+        if (size < 0) throw EPackageDamaged("its trailer records a negative unpacked size");
+        layout.UnpackedSize = size;
+    }
+}
+
+// The trailer's records into the layout; none when the data ends the file.
+// Anything else behind the data must be one whole trailer: one cut short or
+// with a damaged tag would otherwise pass for no trailer at all. The records
+// are few and small, so the trailer is read whole; a longer one is damage.
+void ReadTrailer(TFileStream& stream, TPackageLayout& layout) {
+    layout.SealedEnd = layout.DataEnd;
+    const std::int64_t left = stream.Size() - layout.DataEnd;
+    if (left == 0) return;
+    const auto damaged = [left] {
+        return EPackageDamaged("its data is followed by " + std::to_string(left) + " bytes that are no checksum trailer");
+    };
+    std::size_t longest = 0;
+    for (const TRecordKind& kind : kRecordKinds) longest += kRecordTagSize + kind.ValueSize;
+    if (left > std::int64_t(longest)) throw damaged();
+    std::string trailer(static_cast<std::size_t>(left), '\0');
+    stream.SetPosition(layout.DataEnd);
+    if (stream.Read(trailer.data(), trailer.size()) != trailer.size()) throw damaged();
+
+    std::string_view rest = trailer;
+    std::size_t next = 0;  // the first kind that may still come
+    while (!rest.empty()) {
+        const std::string_view tag = rest.substr(0, kRecordTagSize);
+        std::size_t kind = next;
+        while (kind < std::size(kRecordKinds) && kRecordKinds[kind].Tag != tag) ++kind;
+        if (kind == std::size(kRecordKinds) || rest.size() < kRecordTagSize + kRecordKinds[kind].ValueSize)
+            throw damaged();
+        if (kRecordKinds[kind].Tag == kChecksumTag) layout.SealedEnd = stream.Size() - std::int64_t(rest.size());
+        TakeRecord(tag, rest.substr(kRecordTagSize, kRecordKinds[kind].ValueSize), layout);
+        rest.remove_prefix(kRecordTagSize + kRecordKinds[kind].ValueSize);
+        next = kind + 1;
+    }
+    // The package checksum ends the trailer; without it nothing is sealed.
+    if (next != std::size(kRecordKinds)) throw damaged();
 }
 
 // ---- Checksum ---------------------------------------------------------------
@@ -284,33 +331,49 @@ bool HashRange(TFileStream& file, std::int64_t from, std::int64_t to, THasher& h
     return true;
 }
 
-// Checksums a package's bytes on a thread of its own while the caller copies
-// them in the kernel: on a second core the check costs the copy little (both
-// read the page cache, so they share its bandwidth). It reads through its own
-// stream, so the copy's position is never disturbed.
+// The digest of [from, to); none when stopped or the file ends early.
+std::optional<TChecksum> DigestOf(TFileStream& file, std::int64_t from, std::int64_t to, std::stop_token stop = {}) {
+    THasher hasher;
+    if (!HashRange(file, from, to, hasher, stop)) return std::nullopt;
+    return hasher.Digest();
+}
+
+// Which of the layout's checksums the file's bytes do not match, the stub's
+// first; none when all match or the package carries none.
+std::optional<std::string> Mismatch(TFileStream& file, const TPackageLayout& layout, std::stop_token stop = {}) {
+    if (layout.StubChecksum && DigestOf(file, 0, layout.Start, stop) != layout.StubChecksum)
+        return "the installer's stub does not match its checksum";
+    if (layout.Checksum && DigestOf(file, layout.Start, layout.SealedEnd, stop) != layout.Checksum)
+        return "its checksum does not match its contents";
+    return std::nullopt;
+}
+
+// Checks a package's checksums on a thread of its own while the caller copies
+// its bytes in the kernel: on a second core the check costs the copy little
+// (both read the page cache, so they share its bandwidth). It reads through
+// its own stream, so the copy's position is never disturbed.
 class TChecksumBeside {
 public:
-    TChecksumBeside(const std::string& fileName, std::int64_t from, std::int64_t to)
-        : thread_([this, fileName, from, to](std::stop_token stop) { Hash(fileName, from, to, stop); }) {}
+    explicit TChecksumBeside(const TPackageLayout& layout, std::string fileName)
+        : thread_([this, layout, fileName = std::move(fileName)](std::stop_token stop) { Check(fileName, layout, stop); }) {}
 
-    // Waits for the hashing; none when the bytes could not all be read.
-    std::optional<TChecksum> Result() {
+    // Waits for the check; true when every checksum matched.
+    bool Matched() {
         thread_.join();
-        return result_;
+        return matched_;
     }
 
 private:
-    void Hash(const std::string& fileName, std::int64_t from, std::int64_t to, std::stop_token stop) {
+    void Check(const std::string& fileName, const TPackageLayout& layout, std::stop_token stop) {
         try {
             TFileStream file(fileName, fmOpenRead);
-            THasher hasher;
-            if (HashRange(file, from, to, hasher, stop)) result_ = hasher.Digest();
+            matched_ = !Mismatch(file, layout, stop);
         } catch (const std::exception&) {
-            result_.reset();
+            matched_ = false;
         }
     }
 
-    std::optional<TChecksum> result_;
+    bool matched_ = false;
     std::jthread thread_;  // last: started once the result exists, stopped and joined first
 };
 
@@ -392,14 +455,13 @@ TExtractResult Unpack(TFileStream& package, const std::string& folder, TUnpackPr
     if (!layout) return TExtractResult::Damaged;
     const TShownProgress shown(progress);
     TUnpackedFiles files(folder);
-    std::optional<TChecksumBeside> checksum;
-    if (layout->Checksum) checksum.emplace(package.FileName(), layout->Start, layout->DataEnd);
+    TChecksumBeside checksum(*layout, package.FileName());
     try {
         UnpackEntries(package, layout->Entries, files, progress);
     } catch (const EReadError&) {
         return TExtractResult::Damaged;  // the package shrank while it was read
     }
-    if (checksum && checksum->Result() != layout->Checksum) return TExtractResult::Damaged;
+    if (!checksum.Matched()) return TExtractResult::Damaged;
     files.Keep();
     return TExtractResult::Unpacked;
 }
@@ -478,28 +540,57 @@ TPackageLayout ReadPackageLayout(TFileStream& stream) {
         throw EPackageDamaged("its entries need " + std::to_string(total) + " bytes of data, " +
                               std::to_string(left) + " follow");
     layout.DataEnd = layout.DataStart + total;
-    layout.Checksum = ReadTrailer(stream, layout.DataEnd);
+    ReadTrailer(stream, layout);
     stream.SetPosition(layout.DataStart);
     return layout;
 }
 
-TChecksum ChecksumOf(TFileStream& file, std::int64_t from, std::int64_t to) {
-    THasher hasher;
-    if (!HashRange(file, from, to, hasher)) throw EReadError();
-    return hasher.Digest();
+std::optional<TPackageLayout> AppendedPackageLayout(const std::string& exePath) {
+    std::optional<TFileStream> exe = OpenPackage(exePath);
+    if (!exe || !SeekAppendedPackage(*exe)) return std::nullopt;
+    return ReadTrustedLayout(*exe);
 }
 
-void AppendChecksumTrailer(TFileStream& file, std::int64_t start, std::int64_t end) {
-    const TChecksum checksum = ChecksumOf(file, start, end);
-    file.SetPosition(end);
+std::optional<TPackageLayout> PackageFileLayout(const std::string& packagePath) {
+    std::optional<TFileStream> package = OpenPackage(packagePath);
+    return package ? ReadTrustedLayout(*package) : std::nullopt;
+}
+
+TChecksum ChecksumOf(TFileStream& file, std::int64_t from, std::int64_t to) {
+    const std::optional<TChecksum> digest = DigestOf(file, from, to);
+    if (!digest) throw EReadError();
+    return *digest;
+}
+
+void AppendTrailer(TFileStream& file, std::int64_t start, std::int64_t dataEnd,
+                   std::optional<std::int64_t> unpackedSize) {
+    std::string records;
+    if (unpackedSize) {
+        records += kUnpackedSizeTag;
+        for (int i = 0; i < 8; ++i) records.push_back(static_cast<char>(std::uint64_t(*unpackedSize) >> (8 * i) & 0xFF));
+    }
+    if (start > 0) {
+        const TChecksum stub = ChecksumOf(file, 0, start);
+        records += kStubChecksumTag;
+        records.append(stub.begin(), stub.end());
+    }
+    file.SetPosition(dataEnd);
+    file.WriteBuffer(records.data(), records.size());
+    // Read back from the file, so the checksum covers the bytes as they landed.
+    const TChecksum checksum = ChecksumOf(file, start, file.Position());
+    file.SetPosition(dataEnd + std::int64_t(records.size()));
     file.WriteBuffer(kChecksumTag.data(), kChecksumTag.size());
     file.WriteBuffer(checksum.data(), checksum.size());
 }
 
+void VerifyPackage(TFileStream& file, const TPackageLayout& layout) {
+    if (const std::optional<std::string> mismatch = Mismatch(file, layout)) throw EPackageDamaged(*mismatch);
+}
+
 TPackageLayout CheckPackage(TFileStream& stream) {
     TPackageLayout layout = ReadPackageLayout(stream);
-    if (layout.Checksum && ChecksumOf(stream, layout.Start, layout.DataEnd) != *layout.Checksum)
-        throw EPackageDamaged("its checksum does not match its contents");
+    VerifyPackage(stream, layout);
+    stream.SetPosition(layout.DataStart);
     return layout;
 }
 

@@ -4,12 +4,36 @@
 
 namespace qor {
 
+namespace {
+
+constexpr const char* kTempRoot = "C:\\TEMP";
+
+std::int64_t EntriesSize(const TPackageLayout& layout) { return layout.DataEnd - layout.DataStart; }
+
+}  // namespace
+
 TPackageSession::TPackageSession(std::string exePath, std::string packageFile)
     : exePath_(std::move(exePath)), packageFile_(std::move(packageFile)) {}
 
 TPackageSession::~TPackageSession() { Close(); }
 
 TExtractResult TPackageSession::Open(TUnpackProgress& progress) {
+    // What the packages say of themselves; a package that cannot be read is
+    // found damaged by its extraction below.
+    std::vector<TPackageLayout> layouts;
+    if (std::optional<TPackageLayout> appended = AppendedPackageLayout(exePath_)) layouts.push_back(*appended);
+    if (!packageFile_.empty())
+        if (std::optional<TPackageLayout> file = PackageFileLayout(packageFile_)) layouts.push_back(*file);
+    std::int64_t entries = 0;
+    for (const TPackageLayout& layout : layouts) {
+        entries += EntriesSize(layout);
+        verified_ = verified_ && layout.Checksum.has_value();
+        if (layout.UnpackedSize) unpackedSize_ = unpackedSize_.value_or(0) + *layout.UnpackedSize;
+    }
+    if (checkSpace_)
+        if (const std::optional<TSpaceShortage> shortage = SpaceShortage(kTempRoot, entries))
+            throw ENotEnoughSpace(*shortage);
+
     folder_ = MakeTempDir();
     ClaimTempFolder(folder_);
     const TExtractResult appended = ExtractPackage(exePath_, folder_, progress);
@@ -21,6 +45,11 @@ TExtractResult TPackageSession::Open(TUnpackProgress& progress) {
     }
     const TExtractResult file = ExtractPackageFile(packageFile_, folder_, progress);
     return file == TExtractResult::Damaged ? file : TExtractResult::Unpacked;
+}
+
+std::optional<TSpaceShortage> TPackageSession::InstallFolderShortage(const std::string& installFolder) const {
+    if (!checkSpace_ || !unpackedSize_ || installFolder.empty()) return std::nullopt;
+    return SpaceShortage(installFolder, *unpackedSize_);
 }
 
 void TPackageSession::Close() {

@@ -65,7 +65,8 @@ std::vector<TPackageSource> CollectSources(const std::vector<std::string>& paths
     return sources;
 }
 
-void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources) {
+void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources,
+                  std::optional<std::int64_t> unpackedSize) {
     const std::int64_t start = out.Position();
     const std::string header = Header(sources);
     out.WriteBuffer(header.data(), header.size());
@@ -77,8 +78,7 @@ void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources) 
             throw Exception(source.Path + ": the file shrank while it was packed");
         }
     }
-    // Read back from the output, so the checksum covers the bytes as they landed.
-    AppendChecksumTrailer(out, start, out.Position());
+    AppendTrailer(out, start, out.Position(), unpackedSize);
 }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 // on disk, their data streamed in bounded chunks.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ std::string EntryNameProblem(const std::string& name);
 // only in case collide, as they do in a Windows folder).
 std::vector<TPackageSource> CollectSources(const std::vector<std::string>& paths);
 
-// Writes the package of sources at out's position, with its checksum
-// trailer behind the data. out must be open for reading too.
-void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources);
+// Writes the package of sources at out's position, with its trailer behind
+// the data (see Package.h): the unpacked size when given, the digest of the
+// stub when out holds one before the package, the package checksum. out
+// must be open for reading too.
+void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources,
+                  std::optional<std::int64_t> unpackedSize = std::nullopt);
 
 }  // namespace qor

@@ -58,8 +58,9 @@ public:
 
 class TDriver {
 public:
-    TDriver(const TInstallScript& script, TInstallation& engine, TUnattendedOptions options)
-        : script_(script), engine_(engine), options_(std::move(options)) {}
+    TDriver(const TInstallScript& script, TInstallation& engine, const TPackageSession& session,
+            TUnattendedOptions options)
+        : script_(script), engine_(engine), session_(session), options_(std::move(options)) {}
 
     // 0 when the installation, modification or removal went through.
     int Run(bool recorded) {
@@ -103,6 +104,7 @@ private:
             if (page == pgLicense && !options_.AcceptLicense) Fail("the licence must be accepted: add --accept-license");
             if (page == pgSetupType) ChooseType();
             if (page == pgComponents && options_.Components) CheckExactly(*options_.Components);
+            if (ChecksInstallSpace(page) && !InstallFolderHasRoom()) return 1;
             if (const std::optional<int> status = Step()) return *status;
         }
         Fail("the wizard did not come to an end");
@@ -146,6 +148,13 @@ private:
         return 1;
     }
 
+    // As the wizard's folder page: the box when the files would not fit.
+    bool InstallFolderHasRoom() {
+        const std::optional<TSpaceShortage> shortage = session_.InstallFolderShortage(state_.Choices.InstallFolder);
+        if (shortage) Say(NotEnoughSpaceBox(*shortage));
+        return !shortage;
+    }
+
     void ChooseType() {
         const std::string type = options_.Type.empty() ? "normal" : options_.Type;
         const TSetupTypes offered = script_.SetupTypes;
@@ -171,6 +180,7 @@ private:
 
     const TInstallScript& script_;
     TInstallation& engine_;
+    const TPackageSession& session_;
     TUnattendedOptions options_;
     TWizardState state_;
 };
@@ -181,6 +191,9 @@ std::optional<int> OpenPackage(TPackageSession& session) {
     TExtractResult result;
     try {
         result = session.Open(progress);
+    } catch (const ENotEnoughSpace& error) {
+        Say(NotEnoughSpaceBox(error.Shortage()));
+        return 1;
     } catch (const std::exception& error) {
         SayError(error.what());
         return 1;
@@ -188,6 +201,7 @@ std::optional<int> OpenPackage(TPackageSession& session) {
     if (result == TExtractResult::Damaged) Say(DamagedPackageBox());
     if (result == TExtractResult::NoPackage) std::fprintf(stderr, "sfx: no installer package found\n");
     if (result != TExtractResult::Unpacked) return 1;
+    if (!session.Verified()) Say(UnverifiedPackageBox());
     return std::nullopt;
 }
 
@@ -200,7 +214,7 @@ int Run(const TUnattendedOptions& options, TPackageSession& session) {
         // A registry that cannot be read raises its error, and is never
         // taken for "not installed".
         const bool recorded = engine.Recorded();
-        return TDriver(script, engine, options).Run(recorded);
+        return TDriver(script, engine, session, options).Run(recorded);
     } catch (const Failure& failure) {
         std::fprintf(stderr, "sfx: %s\n", failure.reason.c_str());
     } catch (const std::exception& error) {
@@ -265,6 +279,7 @@ bool ParseUnattendedOption(const std::vector<std::string>& args, std::size_t& i,
 
 int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile) {
     TPackageSession session(exePath, packageFile);
+    if (!options.SpaceCheck) session.SkipSpaceCheck();
     return Run(options, session);
 }
 

@@ -19,6 +19,8 @@ struct TUnattendedOptions {
     bool AcceptLicense = false;
     bool Remove = false;
     std::optional<std::vector<std::string>> Modify;
+    // Cleared by --no-space-check, which the wizard takes too (parsed beside --lang).
+    bool SpaceCheck = true;
 };
 
 // Takes the option at args[i] (and its value, "--dir X" or "--dir=X") into

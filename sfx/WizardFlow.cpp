@@ -121,6 +121,8 @@ TWizardAction NextStep(TWizardState& state, const TInstallScript& script) {
     }
 }
 
+bool ChecksInstallSpace(TPageIndex page) { return page == pgInstallFolder || page == pgSummary; }
+
 void BackStep(TWizardState& state, const TInstallScript& script) {
     switch (state.Page) {
     case pgLicense:

@@ -27,6 +27,10 @@ enum class TWizardAction {
 TWizardState StartState(const TInstallScript& script, bool recorded);
 
 TWizardAction NextStep(TWizardState& state, const TInstallScript& script);
+// Whether Next on the page first checks the install folder's free space: on
+// the page that chooses the folder, and on the summary that installs (a
+// normal or minimal installation never shows the folder's page).
+bool ChecksInstallSpace(TPageIndex page);
 void BackStep(TWizardState& state, const TInstallScript& script);
 
 // The components page of a modification, checked as recorded; no way back.

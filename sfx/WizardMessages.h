@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "installer/FreeSpace.h"
 #include "platform/win/MessageBoxFlags.h"
 
 namespace qor {
@@ -16,6 +17,11 @@ struct TBox {
 };
 
 TBox DamagedPackageBox();
+// A package without a checksum: the installation goes on after it.
+TBox UnverifiedPackageBox();
+// Too little free space for a folder: needed and free space in MB (needed
+// rounded up, free down, so the two never look equal).
+TBox NotEnoughSpaceBox(const TSpaceShortage& shortage);
 TBox AbortQuestion();
 TBox ModifiedBox();
 TBox RemoveQuestion();

@@ -29,13 +29,17 @@ constexpr const char* kUsage =
     "file, when given) and leads through the installation wizard.\n"
     "\n"
     "  --list                 print the entries of the appended package (or of PACKAGE)\n"
+    "                         and verify its checksum: exit 1 when it does not match\n"
     "  --check                verify the appended package (or PACKAGE) against its\n"
-    "                         checksum without installing anything\n"
+    "                         checksum, and an installer's stub against its own,\n"
+    "                         without installing anything\n"
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "  --lang en|ru           the language of the wizard's own texts; without it the\n"
     "                         first of LANGUAGE, LC_ALL, LC_MESSAGES, LANG that is set\n"
     "                         decides, and Russian is the default\n"
+    "  --no-space-check       install without checking that the temporary folder\n"
+    "                         and the install folder have room for the files\n"
     "\n"
     "Unattended runs (the same steps as the wizard, without its pages):\n"
     "  --silent               run unattended; message boxes become lines on stderr\n"
@@ -48,6 +52,7 @@ constexpr const char* kUsage =
     "  --modify A,B           change the installed features to exactly these\n"
     "\n"
     "The emulated machine lives in $QOR_PREFIX (default ~/.local/share/qor).\n"
+    "A package without a checksum installs after a warning that it cannot be verified.\n"
     "Exit status: 0 on success, 1 when the installation failed (or, for --check, the\n"
     "package is damaged or carries no checksum), 2 for bad usage.\n";
 
@@ -91,10 +96,15 @@ int InspectPackage(const std::string& file, bool appended,
     return 1;
 }
 
+// The entries as the directory gives them, then the checksums: a listing of
+// a package that does not verify ends in the damage and exit status 1.
 int List(const std::string& file, bool appended) {
     return InspectPackage(file, appended, [](qor::TFileStream& stream) {
-        for (const qor::TPackageEntry& entry : qor::ReadPackageLayout(stream).Entries)
+        const qor::TPackageLayout layout = qor::ReadPackageLayout(stream);
+        for (const qor::TPackageEntry& entry : layout.Entries)
             std::printf("%12lld  %s\n", static_cast<long long>(entry.Size), qor::PrintableName(entry.Name).c_str());
+        std::fflush(stdout);
+        qor::VerifyPackage(stream, layout);
     });
 }
 
@@ -156,6 +166,11 @@ int Parse(const std::vector<std::string>& args, CommandLine& line) {
             ++i;
             continue;
         }
+        if (arg == "--no-space-check") {
+            line.unattended.SpaceCheck = false;
+            ++i;
+            continue;
+        }
         if (arg == "--lang" || arg.starts_with("--lang=")) {
             if (const int code = ParseLanguage(args, i, line)) return code;
             continue;
@@ -199,6 +214,7 @@ int main(int argc, char** argv) {
     auto* wizard = app.CreateForm<qor::TSfxForm>(line.packages, exe);
     // Nobody would see the splash window without a screen.
     if (QGuiApplication::platformName() != "offscreen") wizard->SetSplash(app.CreateForm<qor::TSplashForm>());
+    if (!line.unattended.SpaceCheck) wizard->SkipSpaceCheck();
     app.Run();
     return 0;
 }

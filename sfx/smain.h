@@ -3,7 +3,8 @@
 // page transitions are WizardFlow's, the installation the engine's
 // (installer/Installation). The form is split by concern:
 //   smain.cpp             construction, pages, rendering the state, start-up and close
-//   smain_package.cpp     the package session: extraction with the splash, damaged packages
+//   smain_package.cpp     the package session: extraction with the splash, damaged and
+//                         unverified packages, free space
 //   smain_script.cpp      the install script's texts and pictures on the form
 //   smain_navigation.cpp  Next, Back and the choices made inside pages
 //   smain_engine.cpp      the engine's outcomes as the wizard's message boxes
@@ -57,6 +58,9 @@ public:
     ~TSfxForm() override;
 
     void SetSplash(TSplashForm* splash) { SplashForm = splash; }
+    // --no-space-check: neither the temporary nor the install folder's free
+    // space is checked. Before the form is shown.
+    void SkipSpaceCheck() { Session.SkipSpaceCheck(); }
 
     // Controls, under their designer names.
     TPanel* Panel1;
@@ -167,6 +171,9 @@ private:
     // The package session (smain_package.cpp): false when the wizard closes.
     bool OpenPackage();
     void ReportDamagedPackage();
+    // The install folder's free space, checked before Next leaves the page
+    // that checks it; false, after the box, when the files would not fit.
+    bool InstallFolderHasRoom();
 
     // Rendering helpers (smain.cpp).
     void ArrangeSetupTypePage();

@@ -21,6 +21,8 @@ void SetBold(TLabel* label, bool bold) {
 
 void TSfxForm::NextBtnClick(TObject*) {
     const TPageIndex from = State.Page;
+    // Too little room: the wizard stays where the folder can be changed.
+    if (ChecksInstallSpace(from) && !InstallFolderHasRoom()) return;
     const TWizardAction action = NextStep(State, Script);
     // The shortcut page lists the Programs folder's sub-folders as they are now.
     if (from == pgComponents && State.Page == pgShortcutFolder) FillShortcutTree();

@@ -12,6 +12,18 @@
         <translation>Error</translation>
     </message>
     <message>
+        <source>Пакет не несёт контрольной суммы: его содержимое не может быть проверено. Установка продолжится без проверки</source>
+        <translation>The package carries no checksum: its contents cannot be verified. The installation goes on unverified</translation>
+    </message>
+    <message>
+        <source>Предупреждение</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Недостаточно места на диске для папки %1: нужно %2 МБ, свободно %3 МБ</source>
+        <translation>Not enough disk space for the folder %1: %2 MB needed, %3 MB free</translation>
+    </message>
+    <message>
         <source>Вы действительно хотите прервать установку?</source>
         <translation>Do you really want to stop the installation?</translation>
     </message>

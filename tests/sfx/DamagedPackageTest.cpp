@@ -121,6 +121,73 @@ TEST_F(DamagedPackageTest, AnInstallerWhoseAppendedPackageWasChangedRefusesToIns
     EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
 }
 
+// A flipped byte in the installer's own code is found by its stub checksum.
+TEST_F(DamagedPackageTest, AnInstallerWhoseStubWasChangedRefusesToInstall) {
+    const std::string installer = prefix.Dir() + "/setup";
+    Pack(Material("p.qsm"));
+    const RunResult pack = RunProgram(
+        {QORPACK_BIN, "build", "--sfx", SFX_BIN, "-o", installer, Material("install.qis"), Material("data.bin")},
+        Environment());
+    ASSERT_EQ(pack.Status, 0) << pack.Err;
+    std::string bytes = ReadFile(installer);
+    bytes[std::size_t(StubLength(SFX_BIN)) * 3 / 4] ^= 0x01;
+    WriteFile(installer, bytes);
+
+    const RunResult check = Sfx({"--check"}, installer);
+    EXPECT_EQ(check.Status, 1);
+    EXPECT_NE(check.Err.find("damaged package: the installer's stub does not match its checksum"), std::string::npos)
+        << check.Err;
+    const RunResult list = Sfx({"--list"}, installer);
+    EXPECT_EQ(list.Status, 1);
+    EXPECT_NE(list.Out.find("data.bin"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Err.find("stub does not match"), std::string::npos) << list.Err;
+    const RunResult run = Sfx({"--silent", "--accept-license"}, installer);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find(kDamaged), std::string::npos) << run.Err;
+    EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+}
+
+// A package without a trailer (an old one, one joined by hand or one whose
+// trailer was cut off) installs, but not without a word.
+TEST_F(DamagedPackageTest, AnInstallerWithoutChecksumWarnsThatItCannotBeVerified) {
+    Pack(Material("p.qsm"));
+    const std::string installer = prefix.Dir() + "/setup";
+    WriteFile(installer, ReadFile(SFX_BIN) + PackageBytes({{"install.qis", ReadFile(Material("install.qis"))}}));
+    fs::permissions(installer, fs::perms::owner_exec, fs::perm_options::add);
+    const std::map<std::string, std::string> lines = {
+        {"ru", "Предупреждение: Пакет не несёт контрольной суммы: его содержимое не может быть проверено"},
+        {"en", "Warning: The package carries no checksum: its contents cannot be verified"}};
+    for (const auto& [language, line] : lines) {
+        const RunResult run = Sfx({"--silent", "--lang", language}, installer);
+        EXPECT_NE(run.Err.find(line), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find(kDamaged), std::string::npos) << run.Err;
+    }
+    // qorpack's own installers carry their checksums: no warning.
+    const std::string sealed = prefix.Dir() + "/sealed";
+    ASSERT_EQ(RunProgram({QORPACK_BIN, "build", "--sfx", SFX_BIN, "-o", sealed, Material("install.qis")}, Environment())
+                  .Status,
+              0);
+    EXPECT_EQ(Sfx({"--silent"}, sealed).Err.find("Предупреждение"), std::string::npos);
+}
+
+// The listings print what they read, then say the package is damaged.
+TEST_F(DamagedPackageTest, ListingsOfAPackageWhoseChecksumFailsExitOne) {
+    std::string bytes = Pack(Material("good.qsm"));
+    bytes[bytes.size() - 100] ^= 0x20;
+    const std::string bad = Material("bad.qsm");
+    WriteFile(bad, bytes);
+    const std::vector<std::vector<std::string>> listings = {
+        {SFX_BIN, "--list", bad}, {QORPACK_BIN, "list", bad}, {QORPACK_BIN, "show", bad}};
+    for (const std::vector<std::string>& listing : listings) {
+        const RunResult run = RunProgram(listing, Environment());
+        EXPECT_EQ(run.Status, 1) << listing[1];
+        EXPECT_NE(run.Out.find("data.bin"), std::string::npos) << listing[1] << ": " << run.Out;
+        EXPECT_NE(run.Err.find("damaged package: its checksum does not match its contents"), std::string::npos)
+            << listing[1] << ": " << run.Err;
+    }
+    EXPECT_EQ(RunProgram({QORPACK_BIN, "show", Material("good.qsm")}, Environment()).Status, 0);
+}
+
 TEST_F(DamagedPackageTest, CheckVerifiesWithoutInstalling) {
     const std::string good = Material("good.qsm");
     Pack(good);
@@ -159,7 +226,7 @@ TEST_F(DamagedPackageTest, ListEscapesControlBytesAndRefusesDataCutShort) {
     EXPECT_EQ(qorpackList.Out, expected);
 
     const std::string bytes = ReadFile(package);
-    WriteFile(package, bytes.substr(0, bytes.size() - kTrailerSize - 1));
+    WriteFile(package, bytes.substr(0, bytes.size() - kChecksumRecordSize - 1));
     const RunResult cut = Sfx({"--list", package});
     EXPECT_EQ(cut.Status, 1);
     EXPECT_EQ(cut.Out, "");
@@ -208,6 +275,22 @@ TEST_F(DamagedPackageWindowTest, EveryUnusablePackageShowsTheBoxAndClosesTheWiza
         EXPECT_FALSE(wizard->Visible());
         EXPECT_FALSE(fs::exists(ToHostPath(wizard->TempDir())));
     }
+}
+
+// The window's warning comes before the welcome page, which then shows.
+TEST_F(DamagedPackageWindowTest, APackageWithoutChecksumIsInstalledAfterAWarning) {
+    const std::string package = prefix.Dir() + "/old.qsm";
+    WriteFile(package, PackageBytes({{"install.qis", InstallScript({})}}));
+    form = app->CreateForm<TSfxForm>(std::vector<std::string>{package}, "/bin/true");
+    form->Show();
+    ASSERT_EQ(dialogs->Asked().size(), 1u);
+    EXPECT_EQ(dialogs->Asked()[0].Text, "Пакет не несёт контрольной суммы: его содержимое не может быть проверено. "
+                                        "Установка продолжится без проверки");
+    EXPECT_EQ(dialogs->Asked()[0].Caption, "Предупреждение");
+    EXPECT_EQ(dialogs->Asked()[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(Page(), pgWelcome);
+    EXPECT_EQ(form->Script.AppName, "Test App");
 }
 
 }  // namespace

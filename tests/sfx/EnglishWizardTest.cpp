@@ -65,7 +65,8 @@ TEST_F(EnglishWizardTest, TheAbortQuestionIsAskedInEnglish) {
 TEST_F(EnglishWizardTest, EveryBoxHasItsEnglishText) {
     const auto boxes = [] {
         return std::vector<TBox>{DamagedPackageBox(), AbortQuestion(), ModifiedBox(), RemoveQuestion(),
-                                 RemovedBox(), InstalledBox(true), InstalledBox(false)};
+                                 RemovedBox(), InstalledBox(true), InstalledBox(false), UnverifiedPackageBox(),
+                                 NotEnoughSpaceBox({"C:\\Apps", 5 << 20, 1 << 20})};
     };
     const std::vector<TBox> russian = boxes();
     ASSERT_TRUE(UseLanguage(TLanguage::English));
@@ -75,6 +76,9 @@ TEST_F(EnglishWizardTest, EveryBoxHasItsEnglishText) {
         EXPECT_NE(english[i].Caption, russian[i].Caption) << russian[i].Caption;
         EXPECT_EQ(english[i].Flags, russian[i].Flags);
     }
+    // Needed rounded up, free rounded down.
+    EXPECT_EQ(NotEnoughSpaceBox({"C:\\Apps", (3 << 20) + 1, (2 << 20) - 1}).Text,
+              "Not enough disk space for the folder C:\\Apps: 4 MB needed, 1 MB free");
 }
 
 TEST_F(EnglishWizardTest, AMissingTranslationLeavesTheTextsRussian) {

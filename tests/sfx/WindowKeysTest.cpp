@@ -163,9 +163,9 @@ TEST_F(WindowKeysTest, ANormalInstallationWithTheKeyboardAlone) {
     const std::string stage = prefix.Dir() + "/stage";
     MakeArchive(stage, stage + ".tar", ListedFiles(spec));
     const std::string package = prefix.Dir() + "/window.qsm";
-    WriteFile(package, PackageBytes({{"install.qis", ScriptText(spec)},
-                                     {spec.Archive, ReadFile(stage + ".tar")},
-                                     {"expand.exe", ReadFile(QOR_EXPAND_BIN)}}));
+    WriteSealedPackage(package, {{"install.qis", ScriptText(spec)},
+                                 {spec.Archive, ReadFile(stage + ".tar")},
+                                 {"expand.exe", ReadFile(QOR_EXPAND_BIN)}});
 
     Background setup({SFX_BIN, package},
                      {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}, {"QOR_PREFIX", prefix.Dir()}});

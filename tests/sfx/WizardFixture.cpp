@@ -29,7 +29,7 @@ void WizardTest::TearDown() {
 
 TSfxForm* WizardTest::Start(const PackageFiles& files, const std::string& exeHostPath) {
     packagePath = prefix.Dir() + "/packages/test.qsm";
-    WriteFile(packagePath, PackageBytes(files));
+    WriteSealedPackage(packagePath, files);
     form = app->CreateForm<TSfxForm>(std::vector<std::string>{packagePath}, exeHostPath);
     form->Show();
     return form;

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "installer/InstallScript.h"
+#include "installer/Package.h"
+#include "platform/win/FileStream.h"
 #include "tests/support/InstallerKit.h"
 #include "tests/support/TempPrefix.h"
 
@@ -26,8 +28,25 @@ std::string PackageBytes(const PackageFiles& files) {
     return out;
 }
 
+namespace {
+
+// Seals the package that starts at start and ends the file.
+void Seal(const std::string& hostPath, std::int64_t start, std::optional<std::int64_t> unpackedSize) {
+    TFileStream file(hostPath, fmOpenReadWrite);
+    AppendTrailer(file, start, file.Size(), unpackedSize);
+}
+
+}  // namespace
+
+void WriteSealedPackage(const std::string& hostPath, const PackageFiles& files, std::optional<std::int64_t> unpackedSize) {
+    WriteFile(hostPath, PackageBytes(files));
+    Seal(hostPath, 0, unpackedSize);
+}
+
 void WriteInstaller(const std::string& hostPath, const std::string& stubHostPath, const PackageFiles& files) {
-    WriteFile(hostPath, ReadFile(stubHostPath) + PackageBytes(files));
+    const std::string stub = ReadFile(stubHostPath);
+    WriteFile(hostPath, stub + PackageBytes(files));
+    Seal(hostPath, std::int64_t(stub.size()), std::nullopt);
     std::filesystem::permissions(hostPath, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
 }
 

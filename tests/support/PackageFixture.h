@@ -2,6 +2,8 @@
 // Packages for tests, written byte by byte as the format lays them out, and
 // install scripts for the wizard.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +15,13 @@ using PackageFiles = std::vector<std::pair<std::string, std::string>>;
 // "QSM", count, 64-bit sizes, names each ended by one LF, then the data.
 std::string PackageBytes(const PackageFiles& files);
 
-// A copy of an executable stub with the package behind it, with its run bit.
+// The package file as qorpack seals it: PackageBytes with its trailer, which
+// records the unpacked size when given.
+void WriteSealedPackage(const std::string& hostPath, const PackageFiles& files,
+                        std::optional<std::int64_t> unpackedSize = std::nullopt);
+
+// A copy of an executable stub with the sealed package behind it (its
+// trailer holds the stub's digest), with its run bit.
 void WriteInstaller(const std::string& hostPath, const std::string& stubHostPath, const PackageFiles& files);
 
 struct ScriptOptions {

@@ -39,7 +39,7 @@ void WriteWizardPackage(TFileStream& source, const TPackageLayout& layout, const
         }
         offset += entry.Size;
     }
-    AppendChecksumTrailer(out, 0, out.Position());
+    if (layout.Checksum) AppendTrailer(out, 0, out.Position(), layout.UnpackedSize);
 }
 
 }  // namespace qor

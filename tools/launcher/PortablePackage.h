@@ -22,7 +22,9 @@ struct TEntrySpan {
 std::optional<TEntrySpan> RuntimeSpan(const TPackageLayout& layout);
 
 // Writes the package of layout (read from source) without its runtime entry
-// to hostPath, with its own checksum: what the wizard unpacks.
+// to hostPath: what the wizard unpacks. It gets a trailer of its own, with
+// the recorded unpacked size, when the installer's package has one; without
+// one the wizard finds it unverified, as the installer is.
 void WriteWizardPackage(TFileStream& source, const TPackageLayout& layout, const std::string& hostPath);
 
 }  // namespace qor

@@ -55,12 +55,20 @@ std::string Linked(const TStage& stage, const std::string& name, const std::stri
 }
 
 // The stub's data and the package behind it.
-void WriteStubAndPackage(TFileStream& out, const std::string& stub, const std::vector<TPackageSource>& sources) {
+void WriteStubAndPackage(TFileStream& out, const std::string& stub, const std::vector<TPackageSource>& sources,
+                         std::optional<std::int64_t> unpackedSize) {
     if (!stub.empty()) {
         TFileStream in(fs::absolute(stub).string(), fmOpenRead);
         out.CopyFrom(in, in.Size());
     }
-    WritePackage(out, sources);
+    WritePackage(out, sources, unpackedSize);
+}
+
+// What the installer's files take once installed, for its free-space check.
+std::int64_t UnpackedSize(const TInstallerPlan& plan) {
+    std::int64_t total = 0;
+    for (const TPayloadFile& file : plan.Payload) total += static_cast<std::int64_t>(fs::file_size(file.Source));
+    return total;
 }
 
 void CheckInstaller(const std::string& output, const std::string& stub) {
@@ -79,18 +87,18 @@ std::vector<TPackageEntry> ReadDirectoryAt(TFileStream& file) {
     return ReadPackageDirectory(file);
 }
 
-// The written installer as the installer will read it.
+// The written installer as the installer will read it: its stub and its
+// package verify, and its trailer records the unpacked size.
 void VerifyInstaller(const std::string& output, const std::vector<TPackageSource>& sources,
-                     const TInstallerPlan& plan) {
+                     const TInstallerPlan& plan, std::int64_t unpackedSize) {
     TFileStream file(output, fmOpenRead);
     const std::vector<TPackageEntry> entries = ReadDirectoryAt(file);
     bool same = entries.size() == sources.size();
     for (std::size_t i = 0; same && i < entries.size(); ++i)
         same = entries[i].Name == sources[i].Name && entries[i].Size == sources[i].Size;
-    // Its data and checksum trailer end the file, and the checksum matches.
     file.SetPosition(*PackageOffset(file));
     const TPackageLayout layout = CheckPackage(file);
-    if (!same || !layout.Checksum || layout.DataEnd + std::int64_t(kTrailerSize) != file.Size())
+    if (!same || !layout.Checksum || !layout.StubChecksum || layout.UnpackedSize != unpackedSize)
         throw Exception(output + ": the written package does not read back as it was written");
     const std::optional<TInstallScript> packed = ReadPackedScript(output);
     if (!packed || !(*packed == plan.Script))
@@ -115,12 +123,12 @@ void CheckOutputIsNoInput(const std::string& output, const std::vector<std::stri
 }
 
 void WritePackageFile(const std::string& outputHostPath, const std::string& stubHostPath,
-                      const std::vector<TPackageSource>& sources) {
+                      const std::vector<TPackageSource>& sources, std::optional<std::int64_t> unpackedSize) {
     const std::string output = fs::absolute(outputHostPath).string();
     TPartialOutput partial(output);
     {
         TFileStream out(output, fmCreate);
-        WriteStubAndPackage(out, stubHostPath, sources);
+        WriteStubAndPackage(out, stubHostPath, sources, unpackedSize);
     }
     if (!stubHostPath.empty()) CheckInstaller(output, stubHostPath);
     partial.Keep();
@@ -174,9 +182,10 @@ void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, co
     }
 
     const std::vector<TPackageSource> sources = CollectSources(packed);
+    const std::int64_t unpackedSize = UnpackedSize(plan);
     TPartialOutput partial(output);
-    WritePackageFile(output, tools.Stub, sources);
-    VerifyInstaller(output, sources, plan);
+    WritePackageFile(output, tools.Stub, sources, unpackedSize);
+    VerifyInstaller(output, sources, plan, unpackedSize);
     partial.Keep();
 }
 

@@ -31,11 +31,13 @@ private:
 // Writing the output truncates it first: it must be none of the inputs.
 void CheckOutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs);
 
-// Writes the package of sources, behind the stub when one is given; an
-// installer gets the run bit, and a stub that would not find its package
-// (no ELF executable, or data behind its image already) is refused.
+// Writes the package of sources, behind the stub when one is given, with the
+// unpacked size in its trailer when given; an installer gets the run bit and
+// its stub's checksum, and a stub that would not find its package (no ELF
+// executable, or data behind its image already) is refused.
 void WritePackageFile(const std::string& outputHostPath, const std::string& stubHostPath,
-                      const std::vector<TPackageSource>& sources);
+                      const std::vector<TPackageSource>& sources,
+                      std::optional<std::int64_t> unpackedSize = std::nullopt);
 
 // Where the package starts: a package file at 0, an installer behind its stub.
 std::optional<std::int64_t> PackageOffset(TFileStream& file);

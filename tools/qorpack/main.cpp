@@ -55,7 +55,8 @@ constexpr const char* kBuildUsage =
     "\n"
     "Names must be plain file names without line breaks or NUL, and unique; names\n"
     "that differ only in case collide, as they do in a Windows folder. The package\n"
-    "ends with an XXH3-128 checksum, which the installer verifies as it unpacks.\n";
+    "ends with an XXH3-128 checksum, and an installer also with one of its stub,\n"
+    "which the installer verifies as it unpacks.\n";
 
 constexpr const char* kInstallerUsage =
     "Usage: qorpack installer -o OUT [OPTION]... --name NAME --from DIR\n"
@@ -64,7 +65,9 @@ constexpr const char* kInstallerUsage =
     "installed under \"Program Files\\NAME\" with the folder's tree and modes, as one\n"
     "feature without a setup-type page. With a MANIFEST (see the README's\n"
     "\"Installer manifest\"), texts, pictures, setup types, features, shortcuts and\n"
-    "the licence are as it says. The result is read back before it is kept.\n"
+    "the licence are as it says. The package records the installed files' size, for\n"
+    "the installer's free-space check, and checksums of itself and of the stub. The\n"
+    "result is read back before it is kept.\n"
     "\n"
     "  -o, --output OUT      the installer to write (it gets the run bit)\n"
     "  --name NAME           the application's name (with --from)\n"
@@ -83,14 +86,16 @@ constexpr const char* kInstallerUsage =
 constexpr const char* kShowUsage =
     "Usage: qorpack show FILE\n"
     "Prints the install script of FILE readably: an install script itself, or the\n"
-    "\"install.qis\" of a package or installer, whose entries are listed first.\n"
+    "\"install.qis\" of a package or installer, whose entries are listed first. A\n"
+    "package whose checksums do not match is shown, then reported damaged (exit 1).\n"
     "\n"
     "  -h, --help   show this help\n";
 
 constexpr const char* kListUsage =
     "Usage: qorpack list FILE\n"
     "Prints the size and name of every entry of FILE, a package file or an installer\n"
-    "with a package appended.\n"
+    "with a package appended, then verifies its checksums: exit status 1 when they do\n"
+    "not match.\n"
     "\n"
     "  -h, --help   show this help\n";
 
@@ -242,9 +247,14 @@ int Installer(const std::vector<std::string>& args) {
     }
 }
 
-// The entries, once all their data is known to follow.
-std::vector<qor::TPackageEntry> ReadListing(qor::TFileStream& file) {
-    return qor::ReadPackageLayout(file).Entries;
+// What of the package's checksums does not match; none when all do.
+std::optional<std::string> Damage(qor::TFileStream& file, const qor::TPackageLayout& layout) {
+    try {
+        qor::VerifyPackage(file, layout);
+        return std::nullopt;
+    } catch (const qor::EPackageDamaged& error) {
+        return error.what();
+    }
 }
 
 void PrintEntry(const qor::TPackageEntry& entry) {
@@ -260,7 +270,11 @@ int List(const std::vector<std::string>& args) {
         const std::optional<std::int64_t> offset = qor::PackageOffset(file);
         if (!offset) return Failure(path + ": neither a package nor an installer with a package");
         file.SetPosition(*offset);
-        for (const qor::TPackageEntry& entry : ReadListing(file)) PrintEntry(entry);
+        const qor::TPackageLayout layout = qor::ReadPackageLayout(file);
+        for (const qor::TPackageEntry& entry : layout.Entries) PrintEntry(entry);
+        std::fflush(stdout);
+        if (const std::optional<std::string> damage = Damage(file, layout))
+            return Failure(path + ": damaged package: " + *damage);
         return 0;
     } catch (const qor::EFOpenError&) {
         return Failure("cannot open " + path);
@@ -274,19 +288,22 @@ int List(const std::vector<std::string>& args) {
 }
 
 // A package or installer: its entries, then its script; else a script file.
+// A package whose checksums do not match is shown, then reported damaged.
 int Show(const std::vector<std::string>& args) {
     if (args.size() == 1 && IsHelp(args[0])) return std::fputs(kShowUsage, stdout), 0;
     if (args.size() != 1) return UsageError("show takes one file", kShowUsage);
     const std::string path = Absolute(args[0]);
     try {
         std::optional<qor::TInstallScript> script;
+        std::optional<std::string> damage;
         {
             qor::TFileStream file(path, qor::fmOpenRead);
             if (const std::optional<std::int64_t> offset = qor::PackageOffset(file)) {
                 file.SetPosition(*offset);
-                const std::vector<qor::TPackageEntry> entries = ReadListing(file);
-                std::printf("%s\n\nPackage entries:\n", qor::DescribeKind(*offset, entries).c_str());
-                for (const qor::TPackageEntry& entry : entries) PrintEntry(entry);
+                const qor::TPackageLayout layout = qor::ReadPackageLayout(file);
+                std::printf("%s\n\nPackage entries:\n", qor::DescribeKind(*offset, layout.Entries).c_str());
+                for (const qor::TPackageEntry& entry : layout.Entries) PrintEntry(entry);
+                damage = Damage(file, layout);
                 script = qor::ReadPackedScript(path);
                 if (!script) return Failure(args[0] + ": the package carries no install.qis");
                 std::printf("\n");
@@ -294,7 +311,8 @@ int Show(const std::vector<std::string>& args) {
         }
         if (!script) script = qor::ReadInstallScript(path);
         std::fputs(qor::DescribeInstallScript(*script).c_str(), stdout);
-        return 0;
+        std::fflush(stdout);
+        return damage ? Failure(args[0] + ": damaged package: " + *damage) : 0;
     } catch (const qor::EFOpenError&) {
         return Failure("cannot open " + args[0]);
     } catch (const std::exception& error) {
