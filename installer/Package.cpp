@@ -354,7 +354,7 @@ std::optional<std::string> Mismatch(TFileStream& file, const TPackageLayout& lay
 // its own stream, so the copy's position is never disturbed.
 class TChecksumBeside {
 public:
-    explicit TChecksumBeside(const TPackageLayout& layout, std::string fileName)
+    TChecksumBeside(const TPackageLayout& layout, std::string fileName)
         : thread_([this, layout, fileName = std::move(fileName)](std::stop_token stop) { Check(fileName, layout, stop); }) {}
 
     // Waits for the check; true when every checksum matched.

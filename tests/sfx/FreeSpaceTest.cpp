@@ -121,7 +121,7 @@ TEST_F(FreeSpaceTest, NoSpaceCheckGoesOnAndInstalls) {
     EXPECT_TRUE(ReadRecord("Space App"));
 }
 
-TEST_F(FreeSpaceTest, APackageThatFitsOrRecordsNoSizeInstalls) {
+TEST_F(FreeSpaceTest, APackageThatFitsInstalls) {
     TmpfsMount small(InstallHost(), "2m");
     MOUNT_OR_SKIP(small);
     const RunResult run = Setup({"--silent", WritePackage(kMiB)});
