@@ -1,5 +1,6 @@
 #include "installer/PackageWriter.h"
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -27,7 +28,8 @@ TPackageSource SourceOf(const std::string& path) {
     const std::string name = file.filename().string();
     if (const std::string problem = EntryNameProblem(name); !problem.empty())
         throw Exception(path + ": entry name " + problem);
-    return {file.string(), name, static_cast<std::int64_t>(fs::file_size(file))};
+    const TFileStamp stamp = StampOfInput(file.string(), path);
+    return {file.string(), name, stamp.Size, stamp};
 }
 
 // Magic, count, sizes and names; small beside the data, so built in memory.
@@ -71,12 +73,16 @@ void WritePackage(TFileStream& out, const std::vector<TPackageSource>& sources,
     const std::string header = Header(sources);
     out.WriteBuffer(header.data(), header.size());
     for (const TPackageSource& source : sources) {
+        // Opened as collected, or the reason why not.
+        RequireUnchanged(source.Stamp, StampOfInput(source.Path, source.Path), source.Path);
         TFileStream in(source.Path, fmOpenRead);
         try {
             out.CopyFrom(in, source.Size);
         } catch (const EReadError&) {
-            throw Exception(source.Path + ": the file shrank while it was packed");
+            if (in.LastError() != 0) throw Exception("Cannot read file " + source.Path + ": " + std::strerror(in.LastError()));
+            throw EInputRefused(source.Path + " shrank while it was read");
         }
+        RequireUnchanged(source.Stamp, StampOfInput(source.Path, source.Path), source.Path);
     }
     AppendTrailer(out, start, out.Position(), unpackedSize);
 }

@@ -1,12 +1,10 @@
 #include "installer/TempFolders.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
+#include "platform/win/SignalCleanup.h"
 
 namespace qor {
 namespace {
@@ -69,25 +68,6 @@ char gSignalFolder[PATH_MAX];
 std::atomic<bool> gSignalArmed{false};
 pthread_t gMainThread;
 
-void EmptyAndRemove(const char* folder) {
-    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        // The package is flat: one level of files, nothing below.
-        alignas(8) char buffer[4096];
-        for (long n; (n = syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0;) {
-            for (long at = 0; at < n;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-                at += entry->d_reclen;
-                const char* name = entry->d_name;
-                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-                if (unlinkat(dir, name, 0) != 0) unlinkat(dir, name, AT_REMOVEDIR);
-            }
-        }
-        close(dir);
-    }
-    rmdir(folder);
-}
-
 // What an installation has added so far, for a termination signal to take
 // back: host paths, each ended by NUL, the files first, then after an empty
 // one the folders to remove when empty, deepest first. Made before it is
@@ -125,7 +105,7 @@ void OnTerminationSignal(int signal) {
         waitpid(program, nullptr, 0);
     }
     if (gTakeBackArmed.exchange(false)) TakeBack();
-    if (gSignalArmed.exchange(false)) EmptyAndRemove(gSignalFolder);
+    if (gSignalArmed.exchange(false)) RemoveFlatFolder(gSignalFolder);
     ::signal(signal, SIG_DFL);
     raise(signal);
 }

@@ -69,7 +69,10 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     while (done < count) {
         const ssize_t n = ::read(fd_, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : 0;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
     return done;
@@ -81,7 +84,10 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
     while (done < count) {
         const ssize_t n = ::write(fd_, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
     return done;

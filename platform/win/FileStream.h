@@ -35,6 +35,10 @@ public:
     void WriteBuffer(const void* buffer, std::size_t count);
     // Copies count bytes from source's position in bounded chunks.
     void CopyFrom(TFileStream& source, std::int64_t count);
+    // The system's error number for the last Read or Write that moved fewer
+    // bytes than asked (ENOSPC for a write that moved none); 0 when a read
+    // met the end of the file.
+    int LastError() const { return error_; }
 
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
     std::int64_t Position() const;
@@ -44,6 +48,7 @@ public:
 private:
     std::string fileName_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace qor

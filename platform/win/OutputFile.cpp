@@ -1,13 +1,13 @@
 #include "platform/win/OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "platform/win/Paths.h"
@@ -18,9 +18,11 @@ namespace {
 
 // As many hops as the kernel follows before it gives up with ELOOP.
 constexpr int kMaxSymlinks = 40;
-// Room for the dot and the random suffix within a 255-byte file name.
+// Room for the dot and the suffix within a 255-byte file name.
 constexpr std::size_t kMaxBaseInTemporaryName = 200;
-constexpr int kTemporaryNameTries = 100;
+constexpr const char* kTemporarySuffix = ".qor-partial";
+// Enough to outlast other writers' stale-file take-overs.
+constexpr int kTemporaryTries = 10;
 
 std::string Reason(int error) {
     return std::strerror(error);
@@ -63,6 +65,10 @@ std::string FollowSymlinks(const std::string& hostPath, const std::string& name)
     throw EOutputRefused(name, Reason(ELOOP));
 }
 
+TFileStamp StampFrom(const struct stat& info) {
+    return {info.st_size, std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -86,20 +92,42 @@ std::optional<mode_t> CheckTarget(const std::string& target, const std::vector<s
     return info.st_mode & 0777;
 }
 
-// Opens a new file under an unused name; the umask applies as to any new file.
-int CreateExclusive(const std::string& pattern, std::string& path) {
-    std::random_device seed;
-    std::mt19937 random(seed());
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        path = pattern;
-        for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// Removes a temporary file a writer killed outright left at path, unless
+// another writer still holds it: then the output is being written now.
+void TakeOverStale(const std::string& path, const std::string& name) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return;  // its writer has just finished
+        throw EFCreateError(name + ": " + path + ": " + Reason(errno));
     }
-    errno = EEXIST;
-    return -1;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    struct stat info;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!held && regular) ::unlink(path.c_str());
+    ::close(fd);
+    if (held) throw EOutputRefused(name, "another program is writing it now");
+    if (!regular) throw EFCreateError(name + ": " + path + " is in the way of its temporary file");
+}
+
+// Creates the output's temporary file at path and locks it; the umask
+// applies as to any new file. A second writer finds the lock held.
+int CreateLockedTemporary(const std::string& path, const std::string& name) {
+    for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            TakeOverStale(path, name);
+            continue;
+        }
+        if (fd < 0) throw EFCreateError(name + ": " + Reason(errno));
+        // Another writer may have taken it for a stale one before the lock.
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            SameFile(opened, named))
+            return fd;
+        ::close(fd);
+        throw EOutputRefused(name, "another program is writing it now");
+    }
+    throw EOutputRefused(name, "another program is writing it now");
 }
 
 // Makes the rename itself durable; the output is in place either way, so a
@@ -118,18 +146,29 @@ TOutputFile::TOutputFile(const std::string& hostPath, const std::vector<std::str
     : name_(name.empty() ? hostPath : name), targetPath_(FollowSymlinks(hostPath, name_)) {
     const auto keptMode = CheckTarget(targetPath_, inputs, name_);
     const std::string base = BaseOf(targetPath_).substr(0, kMaxBaseInTemporaryName);
-    fd_ = CreateExclusive(FolderOf(targetPath_) + "." + base + ".", temporaryPath_);
-    if (fd_ < 0) {
+    const std::string temporary = FolderOf(targetPath_) + "." + base + kTemporarySuffix;
+    fd_ = CreateLockedTemporary(temporary, name_);
+    temporaryPath_ = temporary;
+    signalTemporary_.emplace(temporaryPath_, TSignalTemporary::File);
+    // The lock lives on the file's one open description while either
+    // descriptor is open, so closing the written one keeps it.
+    lock_ = ::dup(fd_);
+    if (lock_ < 0 || (keptMode && ::fchmod(fd_, *keptMode) != 0)) {
         const int error = errno;
-        temporaryPath_.clear();
-        throw EFCreateError(name_ + ": " + Reason(error));
+        Discard();
+        Fail("write", error);
     }
-    if (keptMode && ::fchmod(fd_, *keptMode) != 0) Fail("write", errno);
 }
 
 TOutputFile::~TOutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    Discard();
+}
+
+void TOutputFile::Discard() {
     if (!committed_ && !temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (lock_ >= 0) ::close(std::exchange(lock_, -1));
 }
 
 void TOutputFile::Fail(const std::string& action, int error) const {
@@ -156,6 +195,8 @@ void TOutputFile::Commit() {
     if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) Fail("write", errno);
     if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) Fail("replace", errno);
     committed_ = true;
+    signalTemporary_.reset();
+    ::close(std::exchange(lock_, -1));
     SyncFolder(FolderOf(targetPath_));
 }
 
@@ -173,6 +214,31 @@ void RequireRegularInput(const std::string& hostPath, const std::string& name) {
 
 void RequireRegularInputFile(const std::string& fileName) {
     RequireRegularInput(ToHostPath(fileName), fileName);
+}
+
+std::optional<TFileStamp> StampOf(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return StampFrom(info);
+}
+
+TFileStamp StampOfInput(const std::string& hostPath, const std::string& name) {
+    // Not blocking: a FIFO must be refused, not waited on for a writer.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw EFOpenError(name + ": " + Reason(errno));
+    struct stat info;
+    const bool known = ::fstat(fd, &info) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!known) throw EFOpenError(name + ": " + Reason(error));
+    if (!S_ISREG(info.st_mode)) throw EInputRefused("Cannot open file " + name + ": " + NotRegular(info.st_mode));
+    return StampFrom(info);
+}
+
+void RequireUnchanged(const std::optional<TFileStamp>& before, const std::optional<TFileStamp>& after,
+                      const std::string& name) {
+    if (!before || !after || !(*before == *after))
+        throw EInputRefused(name + " changed while it was read (its size or modification time is not what it was)");
 }
 
 }  // namespace qor

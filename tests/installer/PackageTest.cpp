@@ -24,10 +24,19 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
+#include "installer/InstallScript.h"
 #include "platform/win/Exceptions.h"
 #include "platform/win/FileStream.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
+#include "tests/platform/FullDisk.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TempPrefix.h"
 
@@ -570,29 +579,65 @@ class QorpackTest : public testing::Test {
 protected:
     void SetUp() override { fs::create_directories(work); }
 
-    // Runs qorpack in the work folder.
-    ToolRun Run(const std::vector<std::string>& args) const {
-        const std::string outFile = prefix.Dir() + "/stdout", errFile = prefix.Dir() + "/stderr";
+    // Starts qorpack in the work folder with the environment's variables
+    // replaced as given, its output to files of the prefix; its process id.
+    pid_t Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {},
+                const std::vector<std::string>& wrapper = {}) const {
+        const std::string outFile = prefix.Dir() + "/stdout." + std::to_string(++runs_);
+        const std::string errFile = prefix.Dir() + "/stderr." + std::to_string(runs_);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv{const_cast<char*>(QORPACK_PATH)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        std::vector<std::string> command = wrapper;
+        command.push_back(QORPACK_PATH);
+        command.insert(command.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        std::vector<std::string> variables;
+        for (char** at = environ; *at; ++at) {
+            const std::string variable = *at;
+            if (!environment.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+        }
+        for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
 
-        ToolRun run;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, QORPACK_PATH, &actions, nullptr, argv.data(), environ);
+        pid_t pid = -1;
+        const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return run;
+        outputs_[pid] = {outFile, errFile};
+        return spawned == 0 ? pid : -1;
+    }
+
+    // Waits for a started run; one still running after a minute (waiting on
+    // a FIFO, say) is killed and fails.
+    ToolRun Finish(pid_t pid) const {
+        ToolRun run;
+        if (pid <= 0) return run;
         int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadFile(outFile);
-        run.err = ReadFile(errFile);
+        for (int tenth = 0; waitpid(pid, &status, WNOHANG) == 0; ++tenth) {
+            if (tenth == 600) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "qorpack still ran after a minute";
+                break;
+            }
+            usleep(100000);
+        }
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = ReadFile(outputs_.at(pid).first);
+        run.err = ReadFile(outputs_.at(pid).second);
         return run;
+    }
+
+    // Runs qorpack in the work folder.
+    ToolRun Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {},
+                const std::vector<std::string>& wrapper = {}) const {
+        return Finish(Start(args, environment, wrapper));
     }
 
     void Put(const std::string& name, const std::string& bytes) const { WriteFile(work + "/" + name, bytes); }
@@ -619,6 +664,8 @@ protected:
     qor::test::TempPrefix prefix;
     const std::string work = prefix.Dir() + "/work";
     const std::string unpack = prefix.Dir() + "/unpack/";
+    mutable int runs_ = 0;
+    mutable std::map<pid_t, std::pair<std::string, std::string>> outputs_;  // its stdout and stderr files
     const PackageFiles files = {{"install.qis", "Test App\r\n"}, {"empty", ""}, {"app.tar", Pattern(kMiB + 5)}};
     RecordingProgress progress;
 };
@@ -720,5 +767,287 @@ INSTANTIATE_TEST_SUITE_P(Commands, QorpackUsageTest,
                                          UsageCase{"UnknownOption", {"build", "--zip", "-o", "out", "a"}, 2},
                                          UsageCase{"ListTwoFiles", {"list", "a", "b"}, 2}),
                          [](const auto& info) { return info.param.label; });
+
+// ---- qorpack's outputs and inputs -------------------------------------------------
+
+// Every name in a folder, hidden ones too, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Bytes gzip cannot shrink, so packing many of them takes a while.
+std::string Incompressible(std::size_t size) {
+    std::mt19937_64 random(42);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        const std::uint64_t value = random();
+        std::memcpy(bytes.data() + i, &value, 8);
+    }
+    return bytes;
+}
+
+bool HasControlBytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n') || byte == 0x7F;
+    });
+}
+
+class QorpackOutputTest : public QorpackTest {
+protected:
+    // An installer of the folder "payload" with /bin/true as stub and expander.
+    static std::vector<std::string> InstallerArgs(const std::string& output) {
+        return {"installer", "--runtime", "system", "--sfx", "/bin/true", "--expander", "/bin/true",
+                "--name", "App", "--from", "payload", "-o", output};
+    }
+
+    // Waits until the folder holds a name it did not hold before.
+    bool AppearsIn(const std::string& folder, const std::vector<std::string>& before) const {
+        for (int tenth = 0; tenth < 300; ++tenth) {
+            if (Names(folder) != before) return true;
+            usleep(100000);
+        }
+        return false;
+    }
+};
+
+TEST_F(QorpackOutputTest, AFailedRunKeepsThePreviousOutput) {
+    PutAll(files);
+    Put("stub", "#!/bin/sh\n");
+    ASSERT_EQ(Run({"build", "-o", "out", "install.qis", "empty", "app.tar"}).status, 0);
+    const auto before = Tree(work);
+
+    // Refused only once written: a stub that would not find its package.
+    const ToolRun run = Run({"build", "--sfx", "stub", "-o", "out", "install.qis"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no ELF executable"), std::string::npos) << run.err;
+    EXPECT_EQ(Tree(work), before) << "the good package stays, and no temporary file";
+}
+
+struct OutputKindCase {
+    std::string label;
+    std::function<void(const std::string&)> make;
+    std::string kind;
+};
+
+class QorpackOutputKindTest : public QorpackOutputTest, public testing::WithParamInterface<OutputKindCase> {};
+
+TEST_P(QorpackOutputKindTest, IsRefusedAndLeftAlone) {
+    PutAll(files);
+    WriteFile(At("payload/file.txt"), "payload");
+    GetParam().make(At("target"));
+    const auto kindOf = [&] { return fs::symlink_status(At("target")).type(); };
+    const fs::file_type kind = kindOf();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"build", "-o", "target", "install.qis"}, InstallerArgs("target")}) {
+        SCOPED_TRACE(args.front());
+        const ToolRun run = Run(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("qorpack: Cannot create file target: it is " + GetParam().kind + ", not a regular file"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(kindOf(), kind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, QorpackOutputKindTest,
+    testing::Values(OutputKindCase{"EmptyFolder", [](const std::string& path) { fs::create_directory(path); }, "a folder"},
+                    OutputKindCase{"Fifo", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, "a FIFO"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(QorpackOutputTest, ASymlinkHasItsTargetReplaced) {
+    PutAll(files);
+    Put("real", "old");
+    fs::create_symlink("real", At("link"));
+    ASSERT_EQ(Run({"build", "-o", "link", "install.qis"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(At("link")));
+    EXPECT_EQ(Listing(Run({"list", "real"}).out), ListingOf({{"install.qis", "Test App\r\n"}}));
+}
+
+TEST_F(QorpackOutputTest, FifosAreRefusedAsInputsInsteadOfWaitedOn) {
+    PutAll(files);
+    ASSERT_EQ(mkfifo(At("fifo").c_str(), 0644), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "fifo"},
+                                                 std::vector<std::string>{"show", "fifo"},
+                                                 std::vector<std::string>{"build", "-o", "out", "install.qis", "fifo"}}) {
+        SCOPED_TRACE(args.front());
+        const ToolRun run = Run(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("fifo"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(At("out")));
+}
+
+// Of two runs on one output, the second is refused while the first writes;
+// meanwhile the old output stays whole under its name.
+TEST_F(QorpackOutputTest, WhileOneRunWritesTheOutputASecondIsRefused) {
+    WriteFile(At("payload/big.bin"), Incompressible(48 * kMiB));
+    Put("setup", "old installer");
+    const auto before = Names(work);
+
+    const pid_t first = Start(InstallerArgs("setup"));
+    ASSERT_TRUE(AppearsIn(work, before)) << "the first run's temporary file beside its output";
+    kill(first, SIGSTOP);
+    EXPECT_EQ(ReadFile(At("setup")), "old installer");
+    const ToolRun second = Run(InstallerArgs("setup"));
+    kill(first, SIGCONT);
+
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("qorpack: Cannot create file setup: another program is writing it now"),
+              std::string::npos)
+        << second.err;
+    const ToolRun done = Finish(first);
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(Run({"list", "setup"}).status, 0);
+    EXPECT_EQ(Names(work), before);
+}
+
+class QorpackSignalTest : public QorpackOutputTest, public testing::WithParamInterface<int> {};
+
+TEST_P(QorpackSignalTest, LeavesNoTemporaryAndTheOldOutput) {
+    const std::string temp = prefix.Dir() + "/tmp";
+    fs::create_directories(temp);
+    WriteFile(At("payload/big.bin"), Incompressible(48 * kMiB));
+    Put("setup", "old installer");
+    const auto before = Tree(work);
+
+    const pid_t run = Start(InstallerArgs("setup"), {{"TMPDIR", temp}});
+    ASSERT_TRUE(AppearsIn(temp, {})) << "the run's folder in the temporary folder";
+    usleep(200000);  // its archive is being written
+    kill(run, GetParam());
+
+    EXPECT_EQ(Finish(run).status, 128 + GetParam());
+    EXPECT_EQ(Names(temp), std::vector<std::string>{});
+    EXPECT_EQ(Tree(work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QorpackSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)).substr(0, 4) + std::to_string(info.param); });
+
+TEST_F(QorpackOutputTest, AFullDiskNamesTheOutputAndTheReasonAndKeepsTheOldOutput) {
+    qor::test::SmallTmpfs disk(At("full"), "1m");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    Put("full/setup.qsm", "old package");
+    Put("big", Pattern(4 * kMiB));
+
+    const ToolRun run = Run({"build", "-o", "full/setup.qsm", "big"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("qorpack: Cannot write file full/setup.qsm: No space left on device"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(At("full/setup.qsm")), "old package");
+    EXPECT_EQ(Names(At("full")), std::vector<std::string>{"setup.qsm"});
+}
+
+// A source that cannot be read says so and why: no "shrank", no library text.
+TEST_F(QorpackOutputTest, AnUnreadableSourceIsNamedWithTheReason) {
+    std::vector<std::string> wrapper;
+    if (geteuid() == 0) {
+        // Root reads every file: the run goes as nobody.
+        wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        fs::permissions(prefix.Dir(), fs::perms(0755));
+        fs::permissions(work, fs::perms(0777));
+    }
+    WriteFile(At("payload/secret.txt"), "secret");
+    fs::permissions(At("payload/secret.txt"), fs::perms::none);
+    Put("secret", "secret");
+    fs::permissions(At("secret"), fs::perms::none);
+    fs::create_directories(At("folder/locked"));
+    fs::permissions(At("folder/locked"), fs::perms::none);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {InstallerArgs("setup"), "qorpack: Cannot open file " + At("payload/secret.txt") + ": Permission denied"},
+        {{"build", "-o", "out", "secret"}, "qorpack: Cannot open file secret: Permission denied"},
+        {{"installer", "--runtime", "system", "--sfx", "/bin/true", "--expander", "/bin/true", "--name", "App",
+          "--from", "folder", "-o", "setup"},
+         "qorpack: " + At("folder/locked") + ": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ToolRun run = Run(c.args, {}, wrapper);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("shrank"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("filesystem error"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(At("setup")));
+    EXPECT_FALSE(fs::exists(At("out")));
+}
+
+// A file rewritten while it is packed would go in torn: part old, part new.
+TEST_F(QorpackOutputTest, AFileChangedWhileItIsPackedFailsNamingIt) {
+    const std::string big = At("payload/big.bin");
+    WriteFile(big, Incompressible(16 * kMiB));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const int fd = open(big.c_str(), O_WRONLY);
+        for (char value = 0; !done; ++value) {
+            const std::string chunk(kMiB, value);
+            for (std::size_t at = 0; at < 16 * kMiB && !done; at += kMiB) pwrite(fd, chunk.data(), chunk.size(), off_t(at));
+        }
+        close(fd);
+    });
+    const ToolRun run = Run(InstallerArgs("setup"));
+    done = true;
+    writer.join();
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("qorpack: " + big + " changed while it was read"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(At("setup")));
+}
+
+struct ShowRefusalCase {
+    std::string label;
+    std::string bytes;
+};
+
+class QorpackShowTest : public QorpackOutputTest, public testing::WithParamInterface<ShowRefusalCase> {};
+
+TEST_P(QorpackShowTest, RefusesWhatIsNeitherPackageNorScript) {
+    Put("file", GetParam().bytes);
+    const ToolRun run = Run({"show", "file"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("qorpack: file: neither a package, an installer nor an install script"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(HasControlBytes(run.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, QorpackShowTest,
+    testing::Values(ShowRefusalCase{"Executable", ReadFile("/bin/true")},
+                    ShowRefusalCase{"ControlBytes", "App\r\n\x1b[2J\x1b]0;owned\x07\r\n0\r\n"},
+                    ShowRefusalCase{"PlainText", "Dear reader,\nthis is a letter.\n"},
+                    ShowRefusalCase{"Empty", ""}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(QorpackOutputTest, ShowPrintsScriptsAndWritesControlCharactersEscaped) {
+    qor::TInstallScript script;
+    script.AppName = "Shown App";
+    script.Caption = "Shown \x1b[31mSetup";
+    script.ArchiveName = "app.tar";
+    script.ShortcutGroup = "Shown";
+    script.InstallFolder = "Shown App";
+    Put("install.qis", qor::InstallScriptText(script));
+    ASSERT_EQ(Run({"build", "-o", "package", "install.qis"}).status, 0);
+    for (const std::string file : {"install.qis", "package"}) {
+        SCOPED_TRACE(file);
+        const ToolRun run = Run({"show", file});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("Application:      Shown App\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Caption:          Shown \\x1B[31mSetup\n"), std::string::npos) << run.out;
+        EXPECT_FALSE(HasControlBytes(run.out));
+    }
+}
 
 }  // namespace

@@ -33,13 +33,13 @@ private:
     sighandler_t oldHandler_{};
 };
 
-// A 64 KiB tmpfs on folder (made when missing) while it lives; mounting
-// needs root, so tests skip without it.
+// A tmpfs of size (64 KiB unless told) on folder (made when missing) while
+// it lives; mounting needs root, so tests skip without it.
 class SmallTmpfs {
 public:
-    explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
+    explicit SmallTmpfs(const std::string& folder, const std::string& size = "64k") : folder_(folder) {
         std::filesystem::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
     }
     ~SmallTmpfs() {
         if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);

@@ -178,6 +178,53 @@ TEST_F(InstallerAuthoringTest, ManifestErrorsNameTheirLine) {
     EXPECT_NE(made.Err.find("the minimal list is not empty"), std::string::npos) << made.Err;
 }
 
+// Manifests whose installer could never install as meant are refused as
+// they are written, on the line at fault.
+TEST_F(InstallerAuthoringTest, ManifestsThatCouldNeverInstallAreRefusedOnTheirLine) {
+    struct Case {
+        std::string manifest;
+        int line;
+        std::string message;
+    };
+    const std::string feature = "[feature Tool]\nfiles = bin/tool\n";
+    const std::vector<Case> cases = {
+        {"name = App\n[feature F]\nfiles = bin/tool -> ..\\..\\WINDOWS\n", 3, "climbs out"},
+        {"name = App\n[feature F]\nfiles = bin/tool -> C:\\WINDOWS\n", 3, "names a drive"},
+        {"name = App\n[feature F]\nfiles = bin/tool -> /etc\n", 3, "starts at a drive's root"},
+        {"name = App\n[feature F]\nfiles = bin/tool -> \\\\server\\share\n", 3, "starts at a drive's root"},
+        {"name = App\n[feature F]\nfiles = bin/../../outside.txt\n", 3, "lies outside the manifest's folder"},
+        {"name = App\n[feature F]\nfiles = bin/../../outside.txt -> bin\n", 3, "lies outside the manifest's folder"},
+        {"name = App\n" + feature + "shortcut = ..\\..\\Evil | bin\\tool\n", 4, "climbs out"},
+        {"name = App\nlicense = doc\n" + feature, 2, "it is a folder, not a regular file"},
+        {"name = App\nname = Other\n" + feature, 2, "\"name\" is given twice (first on line 1)"},
+        {"name = App\nfolder = A\nfolder = B\n" + feature, 3, "\"folder\" is given twice (first on line 2)"},
+        {"caption = A\nname = App\ncaption = B\n" + feature, 3, "\"caption\" is given twice (first on line 1)"},
+        {"name = App\nsetup-types = all\nsetup-types = none\n" + feature, 3, "\"setup-types\" is given twice"},
+        {"name = App\n[feature A]\nfiles = bin/tool\n[feature B]\nfiles = bin\n", 5,
+         "\"bin\\tool\" is a file of feature \"A\" already"},
+        {"name = App\n" + feature + "shortcut = Tool | bin\\tool\nshortcut = TOOL | bin\\tool\n", 5,
+         "has the name of the one on line 4"},
+        {"name = A\\B\n" + feature, 1, "backslash"},
+        {"name = App\nfolder = ..\\..\\WINDOWS\n" + feature, 2, "climbs out"},
+        {"name = App\nfolder = C:\\WINDOWS\n" + feature, 2, "names a drive"},
+        {"name = App\nshortcut-group = ..\\Evil\n" + feature, 2, "climbs out"},
+        {"name = ..\n" + feature, 1, "climbs out"},
+    };
+    const std::string base = Folder(prefix, "src");
+    WriteFile(base + "/bin/tool", "tool");
+    WriteFile(base + "/doc/readme.txt", "readme");
+    WriteFile(prefix.Dir() + "/outside.txt", "outside");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        WriteFile(base + "/bad.manifest", c.manifest);
+        const RunResult made = Qorpack({"installer", "--runtime", "system", "-o", Installer(), base + "/bad.manifest"});
+        EXPECT_EQ(made.Status, 1);
+        EXPECT_NE(made.Err.find("bad.manifest:" + std::to_string(c.line) + ": "), std::string::npos) << made.Err;
+        EXPECT_NE(made.Err.find(c.message), std::string::npos) << made.Err;
+        EXPECT_FALSE(fs::exists(Installer()));
+    }
+}
+
 TEST_F(InstallerAuthoringTest, ShowPrintsTheScriptOfAnInstaller) {
     ASSERT_EQ(Qorpack({"installer", "-o", Installer(), WriteManifest()}).Status, 0);
     const RunResult shown = Qorpack({"show", Installer()});

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "installer/AppNames.h"
 #include "platform/win/Exceptions.h"
 #include "platform/win/NameCase.h"
+#include "platform/win/OutputFile.h"
 
 namespace fs = std::filesystem;
 
@@ -53,8 +55,8 @@ void CheckComponent(const std::string& name, const fs::path& source) {
 // are one file in the install folder.
 class TPayloadCollector {
 public:
-    // Adds a file or a whole folder's tree under destination.
-    void Add(const fs::path& source, const std::string& destination, std::vector<std::string>& featureFiles) {
+    // Adds a file or a whole folder's tree under destination to a feature.
+    void Add(const fs::path& source, const std::string& destination, TFeature& feature) {
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(source, ec);
         if (ec || !fs::exists(status)) throw Exception(source.string() + ": no such file or folder");
@@ -67,13 +69,12 @@ public:
             for (const fs::path& child : children) {
                 const std::string name = child.filename().string();
                 CheckComponent(name, child);
-                Add(child, destination.empty() ? name : destination + "\\" + name, featureFiles);
+                Add(child, destination.empty() ? name : destination + "\\" + name, feature);
             }
             return;
         }
         if (!fs::is_regular_file(status)) throw Exception(source.string() + ": not a regular file");
-        AddFile(source, destination);
-        featureFiles.push_back(destination);
+        if (AddFile(source, destination, feature.Name)) feature.Files.push_back(destination);
     }
 
     std::vector<TPayloadFile> Files() const {
@@ -83,14 +84,22 @@ public:
     }
 
 private:
-    void AddFile(const fs::path& source, const std::string& destination) {
+    // False for a file the feature has already; one file belongs to one
+    // feature, or the removal of either would take it from the other.
+    bool AddFile(const fs::path& source, const std::string& destination, const std::string& feature) {
         const std::string canonical = fs::weakly_canonical(source).string();
         const auto [at, added] = files_.emplace(FoldedName(destination), TPayloadFile{canonical, destination});
         if (!added && at->second.Source != canonical)
             throw Exception("two files go to \"" + destination + "\": " + at->second.Source + " and " + canonical);
+        const auto [owner, owned] = features_.emplace(FoldedName(destination), feature);
+        if (!owned && owner->second != feature)
+            throw Exception("\"" + destination + "\" is a file of feature \"" + owner->second +
+                            "\" already; a file belongs to one feature");
+        return added;
     }
 
     std::map<std::string, TPayloadFile> files_;
+    std::map<std::string, std::string> features_;  // folded destination -> its feature
 };
 
 // ---- Manifest -----------------------------------------------------------------
@@ -112,6 +121,7 @@ TSetupTypes ParseSetupTypes(const std::string& value, const std::function<void(c
 }
 
 std::vector<std::string> ReadTextLines(const fs::path& path) {
+    RequireRegularInput(path.string());
     std::ifstream in(path);
     if (!in) throw Exception(path.string() + ": cannot open the licence file");
     std::vector<std::string> lines;
@@ -141,12 +151,19 @@ public:
     }
 
     TInstallerPlan Read() {
+        RequireRegularInput(path_);
         std::ifstream in(path_);
         if (!in) throw Exception("cannot open " + path_);
         int number = 0;
         for (std::string line; std::getline(in, line);) {
             line_ = ++number;
-            Line(Trimmed(line));
+            try {
+                Line(Trimmed(line));
+            } catch (const EManifestError&) {
+                throw;
+            } catch (const Exception& error) {
+                Fail(error.what());
+            }
         }
         return Finish();
     }
@@ -208,7 +225,18 @@ private:
         };
         const auto at = keys.find(key);
         if (at == keys.end()) Fail("unknown key \"" + key + "\"");
+        Once(key);
         at->second();
+    }
+
+    // A key that gives one value may be given once: a second would silently
+    // replace the first.
+    void Once(const std::string& key) {
+        static const std::vector<std::string> repeatable = {"info", "welcome", "normal", "minimal", "custom-default",
+                                                            "mandatory", "info[en]", "welcome[en]"};
+        if (std::find(repeatable.begin(), repeatable.end(), key) != repeatable.end()) return;
+        const auto [at, first] = keyLines_.emplace(key, line_);
+        if (!first) Fail("\"" + key + "\" is given twice (first on line " + std::to_string(at->second) + ")");
     }
 
     // "KEY[en] = VALUE": the English text of a text key of the installer.
@@ -225,6 +253,7 @@ private:
         };
         const auto at = keys.find(key);
         if (at == keys.end()) Fail("only caption, info, welcome and license have an English text, not \"" + key + "\"");
+        Once(key + std::string(kEnglish));
         at->second();
         english_.Given = true;
     }
@@ -235,6 +264,13 @@ private:
         } else if (key == "shortcut") {
             const std::vector<std::string> fields = SplitFields(value, '|');
             if (fields.size() < 2 || fields.size() > 3) Fail("a shortcut is written NAME | TARGET [| DESCRIPTION]");
+            const std::string name = WithBackslashes(fields[0]);
+            if (const auto why = WhyNotBelowFolder(name)) Fail("the shortcut's name \"" + fields[0] + "\": " + *why);
+            // One shortcut file per name in the group's folder, whose names ignore case.
+            const auto [at, first] = shortcutNames_.emplace(FoldedName(name), line_);
+            if (!first)
+                Fail("the shortcut \"" + fields[0] + "\" has the name of the one on line " + std::to_string(at->second) +
+                     " (names equal but for case are one shortcut)");
             Feature().Shortcuts.push_back({fields[0], WithBackslashes(fields[1]), fields.size() == 3 ? fields[2] : ""});
             shortcutLines_.push_back(line_);
         } else {
@@ -250,25 +286,25 @@ private:
         std::optional<std::string> folder;
         if (arrow != std::string::npos) {
             folder = WithBackslashes(Trimmed(value.substr(arrow + 2)));
-            while (!folder->empty() && folder->back() == '\\') folder->pop_back();
+            while (folder->size() > 1 && folder->back() == '\\') folder->pop_back();
             if (*folder == ".") folder->clear();
+            if (const auto why = folder->empty() ? std::nullopt : WhyNotBelowFolder(*folder))
+                Fail("the folder \"" + Trimmed(value.substr(arrow + 2)) + "\": " + *why);
         }
         if (pattern.empty()) Fail("files needs a file, a folder or a pattern");
         if (!folder && fs::path(pattern).is_absolute()) Fail("an absolute pattern needs \"-> FOLDER\"");
-        try {
-            for (const fs::path& match : Matches(base_, pattern)) {
-                const std::string name = folder ? match.filename().string() : match.lexically_relative(base_).string();
-                if (!folder && (name.empty() || name.starts_with(".."))) Fail(match.string() + " lies outside the manifest's folder; add \"-> FOLDER\"");
-                const std::string destination = !folder ? WithBackslashes(name)
-                                                : folder->empty() ? name
-                                                                  : *folder + "\\" + name;
-                CheckComponent(match.filename().string(), match);
-                payload_.Add(match, destination, Feature().Files);
-            }
-        } catch (const EManifestError&) {
-            throw;
-        } catch (const Exception& error) {
-            Fail(error.what());
+        for (const fs::path& match : Matches(base_, pattern)) {
+            // A relative pattern names files of the manifest's folder only.
+            const fs::path inside = match.lexically_normal().lexically_relative(base_.lexically_normal());
+            if (!fs::path(pattern).is_absolute() && (inside.empty() || *inside.begin() == ".."))
+                Fail(match.string() + " lies outside the manifest's folder");
+            const std::string name = folder ? match.filename().string() : inside.string();
+            const std::string destination = !folder ? WithBackslashes(name)
+                                            : folder->empty() ? name
+                                                              : *folder + "\\" + name;
+            if (const auto why = WhyNotBelowFolder(destination)) Fail("\"" + destination + "\": " + *why);
+            CheckComponent(match.filename().string(), match);
+            payload_.Add(match, destination, Feature());
         }
     }
 
@@ -303,6 +339,7 @@ private:
         if (!script.Caption) script.Caption = script.AppName + " Setup";
         if (script.ShortcutGroup.empty()) script.ShortcutGroup = script.AppName;
         if (!script.InstallFolder) script.InstallFolder = script.AppName;
+        CheckNames();
         if (script.ArchiveName.empty()) script.ArchiveName = DefaultArchiveName(plan_.Compression.Method);
         if (script.NormalFeatures.empty())
             for (const TFeature& feature : script.Features) script.NormalFeatures.push_back(feature.Name);
@@ -325,6 +362,22 @@ private:
             english.LicenseLines = *english_.LicenseLines;
         }
         return english;
+    }
+
+    // The record's name and the folders below their roots, each error on the
+    // line that gave the value (name's for a default).
+    void CheckNames() const {
+        const auto lineOf = [&](const std::string& key) {
+            const auto at = keyLines_.find(key);
+            return at != keyLines_.end() ? at->second : keyLines_.at("name");
+        };
+        const TInstallScript& script = plan_.Script;
+        if (const auto why = WhyNotOneKeyName(script.AppName))
+            LineError(path_, lineOf("name"), "the name \"" + script.AppName + "\" cannot name the record: " + *why);
+        if (const auto why = WhyNotBelowFolder(*script.InstallFolder))
+            LineError(path_, lineOf("folder"), "the install folder \"" + *script.InstallFolder + "\": " + *why);
+        if (const auto why = WhyNotBelowFolder(script.ShortcutGroup))
+            LineError(path_, lineOf("shortcut-group"), "the shortcut group \"" + script.ShortcutGroup + "\": " + *why);
     }
 
     // A shortcut that points at no installed file would be a dead link.
@@ -350,6 +403,8 @@ private:
     bool inFeature_ = false;
     TPayloadCollector payload_;
     std::vector<int> shortcutLines_;
+    std::map<std::string, int> shortcutNames_;  // folded name -> its line
+    std::map<std::string, int> keyLines_;       // single key -> its line
     std::vector<std::pair<std::string, int>> listLines_;
     struct {
         bool Given = false;
@@ -364,6 +419,9 @@ private:
 
 TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir, const TCompressionChoice& compression) {
     if (!fs::is_directory(hostDir)) throw Exception(hostDir + ": no such folder");
+    if (const auto why = WhyNotOneKeyName(name)) throw Exception("the name \"" + name + "\" cannot name the record: " + *why);
+    if (const auto why = WhyNotBelowFolder(name))
+        throw Exception("the name \"" + name + "\" cannot name the install folder: " + *why);
     TInstallerPlan plan;
     plan.Compression = compression;
     TInstallScript& script = plan.Script;
@@ -376,7 +434,7 @@ TInstallerPlan PlanFolder(const std::string& name, const std::string& hostDir, c
     script.NormalFeatures = {name};
     script.InstallFolder = name;
     TPayloadCollector payload;
-    payload.Add(hostDir, "", script.Features.front().Files);
+    payload.Add(hostDir, "", script.Features.front());
     plan.Payload = payload.Files();
     return plan;
 }

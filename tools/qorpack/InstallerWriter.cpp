@@ -5,12 +5,15 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "installer/Package.h"
 #include "platform/win/Exceptions.h"
 #include "platform/win/NameCase.h"
+#include "platform/win/SignalCleanup.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +24,17 @@ constexpr const char* kScriptName = "install.qis";
 constexpr const char* kEnglishScriptName = "install.en.qis";
 constexpr const char* kExpanderName = "expand.exe";
 
-// A folder of our own under the system's temporary folder, gone at the end.
+// A folder of our own under the system's temporary folder, gone at the end
+// and on a termination signal. It holds files only.
 class TStage {
 public:
     TStage() {
         std::string pattern = (fs::temp_directory_path() / "qorpack.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw Exception("cannot make a temporary folder");
+        if (!mkdtemp(pattern.data()))
+            throw Exception("cannot make a temporary folder in " + fs::temp_directory_path().string() + ": " +
+                            std::strerror(errno));
         path_ = pattern;
+        signalTemporary_.emplace(path_.string(), TSignalTemporary::FlatFolder);
     }
     ~TStage() {
         std::error_code ec;
@@ -39,11 +46,16 @@ public:
 
 private:
     fs::path path_;
+    std::optional<TSignalTemporary> signalTemporary_;
 };
+
+[[noreturn]] void FailTemporary(const std::string& path, int error) {
+    throw Exception("cannot write the temporary file " + path + ": " + std::strerror(error));
+}
 
 void WriteTextFile(const std::string& path, const std::string& text) {
     TFileStream out(path, fmCreate);
-    out.WriteBuffer(text.data(), text.size());
+    if (out.Write(text.data(), text.size()) != text.size()) FailTemporary(path, out.LastError());
 }
 
 // A file to pack under another name: a link in the stage.
@@ -54,14 +66,30 @@ std::string Linked(const TStage& stage, const std::string& name, const std::stri
     return link;
 }
 
-// The stub's data and the package behind it.
-void WriteStubAndPackage(TFileStream& out, const std::string& stub, const std::vector<TPackageSource>& sources,
-                         std::optional<std::int64_t> unpackedSize) {
-    if (!stub.empty()) {
-        TFileStream in(fs::absolute(stub).string(), fmOpenRead);
-        out.CopyFrom(in, in.Size());
+void CopyStub(TFileStream& out, const std::string& stub) {
+    TFileStream in(fs::absolute(stub).string(), fmOpenRead);
+    const std::int64_t size = in.Size();
+    try {
+        out.CopyFrom(in, size);
+    } catch (const EReadError&) {
+        if (in.LastError() == 0) throw EInputRefused(stub + " shrank while it was read");
+        throw Exception("Cannot read file " + stub + ": " + std::strerror(in.LastError()));
     }
-    WritePackage(out, sources, unpackedSize);
+}
+
+// The stub's data and the package behind it, in the output's temporary
+// file; the output's own errors name it and say why.
+void WriteStubAndPackage(TOutputFile& output, const std::string& stub, const std::vector<TPackageSource>& sources,
+                         std::optional<std::int64_t> unpackedSize) {
+    TFileStream out(output.TemporaryPath(), fmOpenReadWrite);
+    try {
+        if (!stub.empty()) CopyStub(out, stub);
+        WritePackage(out, sources, unpackedSize);
+    } catch (const EWriteError&) {
+        output.Fail("write", out.LastError());
+    } catch (const EReadError&) {
+        output.Fail("read back", out.LastError());
+    }
 }
 
 // What the installer's files take once installed, for its free-space check.
@@ -71,13 +99,27 @@ std::int64_t UnpackedSize(const TInstallerPlan& plan) {
     return total;
 }
 
-void CheckInstaller(const std::string& output, const std::string& stub) {
+// The stub must end where its ELF image ends; the installer runs.
+void CheckInstaller(const TOutputFile& output, const std::string& stub) {
     const auto stubSize = static_cast<std::int64_t>(fs::file_size(fs::absolute(stub)));
-    if (StubLength(fs::absolute(output).string()) != stubSize)
+    if (StubLength(output.TemporaryPath()) != stubSize)
         throw Exception(stub + ": no ELF executable ending where its image ends; an installer made "
                                "from it would not find its package");
-    fs::permissions(fs::absolute(output), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(output.TemporaryPath(), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add);
+}
+
+void WriteUncommitted(TOutputFile& output, const std::string& stub, const std::vector<TPackageSource>& sources,
+                      std::optional<std::int64_t> unpackedSize) {
+    WriteStubAndPackage(output, stub, sources, unpackedSize);
+    if (!stub.empty()) CheckInstaller(output, stub);
+}
+
+std::vector<std::string> InputsOf(const std::string& stub, const std::vector<TPackageSource>& sources) {
+    std::vector<std::string> inputs;
+    if (!stub.empty()) inputs.push_back(fs::absolute(stub).string());
+    for (const TPackageSource& source : sources) inputs.push_back(source.Path);
+    return inputs;
 }
 
 std::vector<TPackageEntry> ReadDirectoryAt(TFileStream& file) {
@@ -88,50 +130,46 @@ std::vector<TPackageEntry> ReadDirectoryAt(TFileStream& file) {
 }
 
 // The written installer as the installer will read it: its stub and its
-// package verify, and its trailer records the unpacked size.
-void VerifyInstaller(const std::string& output, const std::vector<TPackageSource>& sources,
-                     const TInstallerPlan& plan, std::int64_t unpackedSize) {
-    TFileStream file(output, fmOpenRead);
-    const std::vector<TPackageEntry> entries = ReadDirectoryAt(file);
+// package verify, and its trailer records the unpacked size. Exception
+// saying what differs.
+void CheckWritten(const std::string& written, const std::vector<TPackageSource>& sources, const TInstallerPlan& plan,
+                  std::int64_t unpackedSize) {
+    TFileStream file(written, fmOpenRead);
+    const std::optional<std::int64_t> offset = PackageOffset(file);
+    if (!offset) throw Exception("no package behind the stub");
+    file.SetPosition(*offset);
+    const std::vector<TPackageEntry> entries = ReadPackageDirectory(file);
     bool same = entries.size() == sources.size();
     for (std::size_t i = 0; same && i < entries.size(); ++i)
         same = entries[i].Name == sources[i].Name && entries[i].Size == sources[i].Size;
-    file.SetPosition(*PackageOffset(file));
+    file.SetPosition(*offset);
     const TPackageLayout layout = CheckPackage(file);
     if (!same || !layout.Checksum || !layout.StubChecksum || layout.UnpackedSize != unpackedSize)
-        throw Exception(output + ": the written package does not read back as it was written");
-    const std::optional<TInstallScript> packed = ReadPackedScript(output);
-    if (!packed || !(*packed == plan.Script))
-        throw Exception(output + ": the written install script does not read back to its model");
+        throw Exception("the package is not as it was written");
+    const std::optional<TInstallScript> packed = ReadPackedScript(written);
+    if (!packed || !(*packed == plan.Script)) throw Exception("the install script does not read back to its model");
     if (!plan.EnglishScript) return;
-    const std::optional<TInstallScript> english = ReadPackedScript(output, kEnglishScriptName);
+    const std::optional<TInstallScript> english = ReadPackedScript(written, kEnglishScriptName);
     if (!english || !(*english == *plan.EnglishScript))
-        throw Exception(output + ": the written English install script does not read back to its model");
+        throw Exception("the English install script does not read back to its model");
+}
+
+void VerifyInstaller(const TOutputFile& output, const std::vector<TPackageSource>& sources,
+                     const TInstallerPlan& plan, std::int64_t unpackedSize) {
+    try {
+        CheckWritten(output.TemporaryPath(), sources, plan, unpackedSize);
+    } catch (const Exception& error) {
+        throw Exception(output.Name() + ": the written installer does not read back: " + error.what());
+    }
 }
 
 }  // namespace
 
-TPartialOutput::~TPartialOutput() {
-    std::error_code ec;
-    if (!kept_) fs::remove(path_, ec);
-}
-
-void CheckOutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs) {
-    std::error_code ec;
-    for (const std::string& input : inputs)
-        if (fs::equivalent(input, output, ec)) throw Exception(output + " is also an input");
-}
-
-void WritePackageFile(const std::string& outputHostPath, const std::string& stubHostPath,
+void WritePackageFile(const std::string& output, const std::string& stubHostPath,
                       const std::vector<TPackageSource>& sources, std::optional<std::int64_t> unpackedSize) {
-    const std::string output = fs::absolute(outputHostPath).string();
-    TPartialOutput partial(output);
-    {
-        TFileStream out(output, fmCreate);
-        WriteStubAndPackage(out, stubHostPath, sources, unpackedSize);
-    }
-    if (!stubHostPath.empty()) CheckInstaller(output, stubHostPath);
-    partial.Keep();
+    TOutputFile out(fs::absolute(output).string(), InputsOf(stubHostPath, sources), output);
+    WriteUncommitted(out, stubHostPath, sources, unpackedSize);
+    out.Commit();
 }
 
 std::optional<std::int64_t> PackageOffset(TFileStream& file) {
@@ -149,12 +187,14 @@ std::optional<std::int64_t> PackageOffset(TFileStream& file) {
     return std::nullopt;
 }
 
-void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, const std::string& outputHostPath) {
-    const std::string output = fs::absolute(outputHostPath).string();
+void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, const std::string& output) {
     std::vector<std::string> inputs = {tools.Stub, tools.Expander, tools.Runtime};
     inputs.insert(inputs.end(), plan.Pictures.begin(), plan.Pictures.end());
     for (const TPayloadFile& file : plan.Payload) inputs.push_back(file.Source);
-    CheckOutputIsNoInput(output, inputs);
+    for (std::string& input : inputs)
+        if (!input.empty()) input = fs::absolute(input).string();
+    // Refused outputs and a second writer fail before any work.
+    TOutputFile out(fs::absolute(output).string(), inputs, output);
     if (!fs::is_regular_file(tools.Stub)) throw Exception(tools.Stub + ": no installer stub there (give --sfx STUB)");
     if (!fs::is_regular_file(tools.Expander))
         throw Exception(tools.Expander + ": no expander there (give --expander PROGRAM)");
@@ -183,10 +223,9 @@ void WriteInstaller(const TInstallerPlan& plan, const TInstallerTools& tools, co
 
     const std::vector<TPackageSource> sources = CollectSources(packed);
     const std::int64_t unpackedSize = UnpackedSize(plan);
-    TPartialOutput partial(output);
-    WritePackageFile(output, tools.Stub, sources, unpackedSize);
-    VerifyInstaller(output, sources, plan, unpackedSize);
-    partial.Keep();
+    WriteUncommitted(out, tools.Stub, sources, unpackedSize);
+    VerifyInstaller(out, sources, plan, unpackedSize);
+    out.Commit();
 }
 
 std::optional<TInstallScript> ReadPackedScript(const std::string& hostPath, const std::string& name) {
@@ -199,7 +238,11 @@ std::optional<TInstallScript> ReadPackedScript(const std::string& hostPath, cons
             file.SetPosition(offset);
             {
                 TFileStream out(stage / kScriptName, fmCreate);
-                out.CopyFrom(file, entry.Size);
+                try {
+                    out.CopyFrom(file, entry.Size);
+                } catch (const EWriteError&) {
+                    FailTemporary(stage / kScriptName, out.LastError());
+                }
             }
             return ReadInstallScript(stage / kScriptName);
         }

@@ -2,15 +2,19 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
 #include "platform/win/Exceptions.h"
+#include "platform/win/OutputFile.h"
 
 namespace qor {
 namespace {
@@ -19,9 +23,12 @@ using WriterHandle = std::unique_ptr<archive, decltype(&archive_write_free)>;
 using ReaderHandle = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using EntryHandle = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
 
+// libarchive's text, and the system's reason when it has one.
 [[noreturn]] void Fail(archive* a, const std::string& what) {
     const char* reason = archive_error_string(a);
-    throw Exception(what + (reason ? ": " + std::string(reason) : std::string()));
+    std::string message = what + (reason ? ": " + std::string(reason) : std::string());
+    if (archive_errno(a) > 0) message += std::string(" (") + std::strerror(archive_errno(a)) + ")";
+    throw Exception(message);
 }
 
 struct TMethodInfo {
@@ -56,15 +63,51 @@ void AddFilter(archive* out, const TCompressionChoice& compression) {
         Fail(out, "compression level " + level);
 }
 
+// A source file open for reading, closed at the end.
+class TSource {
+public:
+    explicit TSource(const std::string& path) : path_(path) {
+        // Not blocking: a FIFO is refused below, not waited on.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) throw EFOpenError(path + ": " + std::strerror(errno));
+    }
+    ~TSource() { ::close(fd_); }
+    TSource(const TSource&) = delete;
+    TSource& operator=(const TSource&) = delete;
+    int Descriptor() const { return fd_; }
+
+    // Up to size bytes; 0 at the end. The reason when the reading fails.
+    std::size_t Read(char* buffer, std::size_t size) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0) return std::size_t(n);
+            if (errno != EINTR) throw EReadError(path_, errno);
+        }
+    }
+
+private:
+    // "Cannot read file NAME: REASON".
+    struct EReadError : Exception {
+        EReadError(const std::string& path, int error)
+            : Exception("Cannot read file " + path + ": " + std::strerror(error)) {}
+    };
+    std::string path_;
+    int fd_ = -1;
+};
+
 std::string ArchiveName(std::string destination) {
     std::replace(destination.begin(), destination.end(), '\\', '/');
     return destination;
 }
 
-void AddFile(archive* out, const TPayloadFile& file) {
+// The file as it was when its reading began; a change meanwhile (a size or
+// modification time of its own at the end) would pack old and new bytes.
+void AddFile(archive* out, const TPayloadFile& file, const std::string& archivePath) {
+    TSource in(file.Source);
     struct stat info;
-    if (stat(file.Source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw Exception(file.Source + ": no regular file to pack");
+    if (::fstat(in.Descriptor(), &info) != 0) throw EFOpenError(file.Source + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw Exception(file.Source + ": no regular file to pack");
+    const std::optional<TFileStamp> before = StampOf(in.Descriptor());
     EntryHandle entry(archive_entry_new(), &archive_entry_free);
     archive_entry_set_pathname(entry.get(), ArchiveName(file.Destination).c_str());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
@@ -73,15 +116,17 @@ void AddFile(archive* out, const TPayloadFile& file) {
     archive_entry_set_mtime(entry.get(), info.st_mtime, 0);
     if (archive_write_header(out, entry.get()) != ARCHIVE_OK) Fail(out, file.Source);
 
-    std::ifstream in(file.Source, std::ios::binary);
     std::array<char, 1 << 16> buffer;
     std::int64_t left = info.st_size;
-    while (left > 0 && in.read(buffer.data(), std::streamsize(std::min<std::int64_t>(left, buffer.size())))) {
-        const auto got = in.gcount();
-        if (archive_write_data(out, buffer.data(), std::size_t(got)) != got) Fail(out, file.Source);
-        left -= got;
+    while (left > 0) {
+        const std::size_t got = in.Read(buffer.data(), std::size_t(std::min<std::int64_t>(left, buffer.size())));
+        if (got == 0) break;
+        if (archive_write_data(out, buffer.data(), got) != la_ssize_t(got))
+            Fail(out, "cannot write the temporary archive " + archivePath);
+        left -= std::int64_t(got);
     }
-    if (left != 0) throw Exception(file.Source + ": the file shrank while it was packed");
+    if (left != 0) throw EInputRefused(file.Source + " shrank while it was read");
+    RequireUnchanged(before, StampOf(in.Descriptor()), file.Source);
 }
 
 }  // namespace
@@ -109,9 +154,10 @@ void WritePayloadArchive(const std::string& hostPath, const std::vector<TPayload
     WriterHandle out(archive_write_new(), &archive_write_free);
     archive_write_set_format_pax_restricted(out.get());
     AddFilter(out.get(), compression);
-    if (archive_write_open_filename(out.get(), hostPath.c_str()) != ARCHIVE_OK) Fail(out.get(), hostPath);
-    for (const TPayloadFile& file : files) AddFile(out.get(), file);
-    if (archive_write_close(out.get()) != ARCHIVE_OK) Fail(out.get(), hostPath);
+    const std::string what = "cannot write the temporary archive " + hostPath;
+    if (archive_write_open_filename(out.get(), hostPath.c_str()) != ARCHIVE_OK) Fail(out.get(), what);
+    for (const TPayloadFile& file : files) AddFile(out.get(), file, hostPath);
+    if (archive_write_close(out.get()) != ARCHIVE_OK) Fail(out.get(), what);
 }
 
 std::vector<std::string> PayloadArchiveNames(const std::string& hostPath) {

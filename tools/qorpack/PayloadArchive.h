@@ -34,7 +34,9 @@ struct TPayloadFile {
 };
 
 // Writes the files to a new archive at hostPath, each under its destination
-// with slashes. Exception naming the file on a read or write error.
+// with slashes. Exception naming the file and the reason on a read or write
+// error; EInputRefused for a source that is no regular file, or that
+// changed while it was packed (its size or modification time moved).
 void WritePayloadArchive(const std::string& hostPath, const std::vector<TPayloadFile>& files,
                          const TCompressionChoice& compression = {});
 

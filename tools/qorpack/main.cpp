@@ -16,6 +16,8 @@
 
 #include "platform/win/Exceptions.h"
 #include "platform/win/FileStream.h"
+#include "platform/win/OutputFile.h"
+#include "platform/win/SignalCleanup.h"
 #include "installer/Package.h"
 #include "installer/PackageWriter.h"
 #include "tools/qorpack/InstallerKind.h"
@@ -113,6 +115,16 @@ int Failure(const std::string& message) {
     return kFailure;
 }
 
+// An error said plainly: the file and the system's reason, without the
+// library's wording around them.
+std::string Plainly(const std::exception& error) {
+    if (const auto* fsError = dynamic_cast<const fs::filesystem_error*>(&error)) {
+        std::string message = fsError->path1().empty() ? "" : fsError->path1().string() + ": ";
+        return message + fsError->code().message();
+    }
+    return error.what();
+}
+
 // Host paths from here on: a relative name such as "c:x" stays a file of the
 // working folder instead of turning into a drive path.
 std::string Absolute(const std::string& path) {
@@ -157,13 +169,10 @@ int Build(const std::vector<std::string>& args) {
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const TBuildOptions& options = std::get<TBuildOptions>(parsed);
     try {
-        std::vector<std::string> inputs = options.Files;
-        if (!options.Stub.empty()) inputs.push_back(options.Stub);
-        qor::CheckOutputIsNoInput(options.Output, inputs);
-        qor::WritePackageFile(Absolute(options.Output), options.Stub, qor::CollectSources(options.Files));
+        qor::WritePackageFile(options.Output, options.Stub, qor::CollectSources(options.Files));
         return 0;
     } catch (const std::exception& error) {
-        return Failure(error.what());
+        return Failure(Plainly(error));
     }
 }
 
@@ -243,7 +252,7 @@ int Installer(const std::vector<std::string>& args) {
                     plan.Script.AppName.c_str(), plan.Payload.size(), plan.Script.Features.size());
         return 0;
     } catch (const std::exception& error) {
-        return Failure(error.what());
+        return Failure(Plainly(error));
     }
 }
 
@@ -266,6 +275,7 @@ int List(const std::vector<std::string>& args) {
     if (args.size() != 1) return UsageError("list takes one file", kListUsage);
     const std::string& path = args[0];
     try {
+        qor::RequireRegularInput(Absolute(path), path);
         qor::TFileStream file(Absolute(path), qor::fmOpenRead);
         const std::optional<std::int64_t> offset = qor::PackageOffset(file);
         if (!offset) return Failure(path + ": neither a package nor an installer with a package");
@@ -282,8 +292,10 @@ int List(const std::vector<std::string>& args) {
         return Failure(path + ": damaged package: " + error.what());
     } catch (const qor::EReadError&) {
         return Failure(path + ": damaged package: it ends inside its header");
+    } catch (const qor::EInputRefused& error) {
+        return Failure(error.what());
     } catch (const std::exception& error) {
-        return Failure(path + ": " + error.what());
+        return Failure(path + ": " + Plainly(error));
     }
 }
 
@@ -294,6 +306,7 @@ int Show(const std::vector<std::string>& args) {
     if (args.size() != 1) return UsageError("show takes one file", kShowUsage);
     const std::string path = Absolute(args[0]);
     try {
+        qor::RequireRegularInput(path, args[0]);
         std::optional<qor::TInstallScript> script;
         std::optional<std::string> damage;
         {
@@ -309,14 +322,17 @@ int Show(const std::vector<std::string>& args) {
                 std::printf("\n");
             }
         }
-        if (!script) script = qor::ReadInstallScript(path);
+        if (!script) script = qor::ReadScriptFile(path);
+        if (!script) return Failure(args[0] + ": neither a package, an installer nor an install script");
         std::fputs(qor::DescribeInstallScript(*script).c_str(), stdout);
         std::fflush(stdout);
         return damage ? Failure(args[0] + ": damaged package: " + *damage) : 0;
+    } catch (const qor::EInputRefused& error) {
+        return Failure(error.what());
     } catch (const qor::EFOpenError&) {
         return Failure("cannot open " + args[0]);
     } catch (const std::exception& error) {
-        return Failure(args[0] + ": " + error.what());
+        return Failure(args[0] + ": " + Plainly(error));
     }
 }
 
@@ -325,6 +341,9 @@ int Show(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     // Names in archives are UTF-8, the system code page here.
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+    // A stopped run leaves no temporary file beside its output, no folder
+    // in the temporary folder.
+    qor::RemoveTemporariesOnSignals();
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
     if (IsHelp(command)) return std::fputs(kUsage, stdout), 0;
