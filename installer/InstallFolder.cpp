@@ -21,6 +21,13 @@ std::string WithBackslash(std::string path) {
 
 namespace {
 
+// Sorts folders so that each comes before the folder holding it.
+void SortDeepestFirst(std::vector<std::string>& folders) {
+    std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+    });
+}
+
 // The folders along the files' paths, relative, deepest first.
 std::vector<std::string> FoldersOf(const std::vector<std::string>& files) {
     std::set<std::string> folders;
@@ -30,9 +37,7 @@ std::vector<std::string> FoldersOf(const std::vector<std::string>& files) {
             folders.insert(file.substr(0, slash));
     }
     std::vector<std::string> deepestFirst(folders.begin(), folders.end());
-    std::sort(deepestFirst.begin(), deepestFirst.end(), [](const std::string& a, const std::string& b) {
-        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
-    });
+    SortDeepestFirst(deepestFirst);
     return deepestFirst;
 }
 
@@ -43,9 +48,7 @@ void RemoveEmptyFolders(const std::string& root, const std::vector<std::string>&
 }
 
 void RemoveCreatedFolders(std::vector<std::string> folders) {
-    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
-    });
+    SortDeepestFirst(folders);
     for (const std::string& folder : folders) RemoveDirectory(folder);
 }
 
