@@ -38,6 +38,8 @@ class TInstallRecord {
 public:
     explicit TInstallRecord(const std::string& appName);
 
+    // The record's key below HKEY_CLASSES_ROOT.
+    const std::string& Key() const { return key_; }
     // A name without a part of its own (empty, or only backslashes) would
     // be the parent key of every record: such an application is never
     // recorded, and removing it could not wipe the others.

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 #include "installer/AppNames.h"
+#include "installer/ExpanderReport.h"
 #include "installer/ExpanderScript.h"
 #include "installer/FeatureSelection.h"
 #include "installer/InstallFolder.h"
@@ -67,10 +69,22 @@ void RefuseUnusableNames(const std::string& installFolder, const std::string& sh
     }
 }
 
-void MakeShortcuts(const std::string& installFolder, const std::string& shortcutFolder,
-                   const std::vector<TShortcut>& shortcuts) {
-    TShortcutFolder folder(shortcutFolder);
-    for (const TShortcut& shortcut : shortcuts) MakeShortcut(installFolder, folder, shortcut);
+// The size of a file, 0 when it cannot be had.
+std::int64_t SizeOf(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(ToHostPath(path), error);
+    return error ? 0 : std::int64_t(size);
+}
+
+// A shortcut's file in its folder.
+std::string ShortcutPath(const std::string& shortcutFolder, const std::string& name) {
+    return WithBackslash(shortcutFolder) + name + ".lnk";
+}
+
+// The Windows path of a file the expander reports below installFolder.
+std::string ExpandedPath(const std::string& installFolder, std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return WithBackslash(installFolder) + name;
 }
 
 // What an earlier installation into the same folders recorded and a
@@ -109,6 +123,23 @@ std::vector<std::string> FoldersBelow(const std::vector<std::string>& folders, c
     for (const std::string& folder : folders)
         if (folder.size() > root.size() && SameName(folder.substr(0, root.size()), root)) below.push_back(folder);
     return below;
+}
+
+std::string RecordKeyPath(const TInstallRecord& record) { return "HKEY_CLASSES_ROOT\\" + record.Key(); }
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
+}
+
+std::string TypeName(TSetupType type) {
+    switch (type) {
+    case TSetupType::Minimal: return "minimal";
+    case TSetupType::Custom: return "custom";
+    case TSetupType::Normal: break;
+    }
+    return "normal";
 }
 
 // The operation's exceptions become its failure.
@@ -156,12 +187,37 @@ void TInstallation::RunExpander(const std::string& installFolder, bool listedOnl
     WriteExpanderScript(scriptPath, {installFolder, packageFolder_ + script_.ArchiveName, listedOnly, files});
     const std::string expander = packageFolder_ + kExpander;
     setenv(kInstallerPidVariable, std::to_string(getpid()).c_str(), 1);
-    const int status = RunAndWait(expander, {expander, scriptPath});
+    const std::string archive = packageFolder_ + script_.ArchiveName;
+    Announce([&](TInstallEvents& events) { events.Begin(std::int64_t(files.size()), SizeOf(archive)); });
+    TExpanderReportReader report([&](const TExpandedFile& file) {
+        Announce([&](TInstallEvents& events) {
+            events.FileMade(ExpandedPath(installFolder, file.Name), file.Size, file.ArchiveBytes);
+        });
+    });
+    const int status =
+        RunAndWait(expander, {expander, scriptPath}, [&](std::string_view bytes) { report.Feed(bytes); });
+    Announce([](TInstallEvents& events) { events.End(); });
     DeleteFile(scriptPath);
     if (status == -1) throw Exception("Не удалось запустить программу распаковки " + expander);
     if (status != 0)
         throw Exception("Программа распаковки завершилась с ошибкой (код " + std::to_string(status) +
                         "); файлы программы не установлены");
+}
+
+void TInstallation::MakeShortcuts(const std::string& installFolder, const std::string& shortcutFolder,
+                                  const std::vector<TShortcut>& shortcuts) {
+    TShortcutFolder folder(shortcutFolder);
+    for (const TShortcut& shortcut : shortcuts) {
+        MakeShortcut(installFolder, folder, shortcut);
+        Announce([&](TInstallEvents& events) { events.ShortcutMade(ShortcutPath(shortcutFolder, shortcut.Name)); });
+    }
+}
+
+void TInstallation::RemoveShortcut(const std::string& shortcutFolder, const std::string& name) {
+    const std::string path = ShortcutPath(shortcutFolder, name);
+    const bool there = StaysInside(name) && FileExists(path);
+    qor::RemoveShortcut(shortcutFolder, name);
+    if (there && !FileExists(path)) Announce([&](TInstallEvents& events) { events.ShortcutRemoved(path); });
 }
 
 TOutcome TInstallation::Install(const TInstallChoices& choices) {
@@ -181,6 +237,10 @@ TOutcome TInstallation::DoInstall(const TInstallChoices& choices) {
     if (typedFolder.empty()) throw Exception("Не указана папка установки");
     const TInstallationContent content = ContentOf(script_, choices);
     const std::string shortcutFolder = GetProgramsFolder() + "\\" + choices.ShortcutGroup;
+    Announce([&](TInstallEvents& events) {
+        events.Chosen("install, setup type " + TypeName(choices.ChosenType) + ", install folder " + typedFolder +
+                      ", shortcut folder " + shortcutFolder + ", features " + Listed(content.Features));
+    });
     // Refused before the expander script is written: nothing may be left behind.
     RefuseUnusableNames(WithBackslash(typedFolder), shortcutFolder + "\\", content.Files, content.Shortcuts,
                         "установка отменена");
@@ -210,6 +270,7 @@ TOutcome TInstallation::DoInstall(const TInstallChoices& choices) {
     if (earlier && SameName(DrivePathOr(earlier->InstallPath), *app.InstallPath)) KeepEarlierFolders(*earlier, app);
     MakeShortcuts(*app.InstallPath, shortcutFolder, content.Shortcuts);
     record.Write(app);
+    Announce([&](TInstallEvents& events) { events.RecordWritten(RecordKeyPath(record)); });
     return TOutcome::Done();
 }
 
@@ -221,14 +282,22 @@ TOutcome TInstallation::DoModify(const TInstallChoices& choices) {
     const std::vector<std::string> recorded = RecordedFeatures(app->Features);
 
     const TModificationPlan plan = PlanModification(script_, choices, recorded);
+    Announce([&](TInstallEvents& events) {
+        events.Chosen("modify, features added " + Listed(plan.AddFeatures) + ", features removed " +
+                      Listed(plan.RemoveFeatures));
+    });
     const std::string installPath = app->RequiredInstallPath();
     const std::string shortcutPath = app->RequiredShortcutPath();
     RefuseUnusableNames(WithBackslash(installPath), WithBackslash(shortcutPath), plan.AddFiles, plan.AddShortcuts,
                         "изменение отменено");
     record.CheckWritable();
 
-    for (const std::string& file : plan.RemoveFiles)
-        if (StaysInside(file)) DeleteFile(installPath + file);
+    for (const std::string& file : plan.RemoveFiles) {
+        if (!StaysInside(file)) continue;
+        const std::string path = installPath + file;
+        const std::int64_t size = SizeOf(path);
+        if (DeleteFile(path)) Announce([&](TInstallEvents& events) { events.FileRemoved(path, size, 0); });
+    }
     // Folders emptied here are in no record any more: removal would never
     // find them. Only those the installation made go; the install folder stays.
     if (app->CreatedFolders)
@@ -257,6 +326,7 @@ TOutcome TInstallation::DoModify(const TInstallChoices& choices) {
         if (shortcutFolderMissing && DirectoryExists(shortcutPath)) changed.CreatedFolders->push_back(shortcutPath);
     }
     record.WriteLists(changed);
+    Announce([&](TInstallEvents& events) { events.RecordWritten(RecordKeyPath(record)); });
     return TOutcome::Done();
 }
 
@@ -265,16 +335,27 @@ TOutcome TInstallation::DoRemove(TRemovalProgress& progress) {
     TInstallRecord record(script_.AppName);
     const std::optional<TInstalledApp> app = record.Read();
     if (!app) return TOutcome::RecordGone();
+    Announce([](TInstallEvents& events) { events.Chosen("remove"); });
     record.CheckWritable();
     // A record cut short by a crash may lack its folders: what cannot be
     // found is left, and the record goes all the same.
     const std::string installPath = DrivePathOr(app->InstallPath);
     const std::string shortcutPath = DrivePathOr(app->ShortcutPath);
     progress.Start(int(app->Files.size()));
-    for (const std::string& file : app->Files) {
-        if (!installPath.empty() && StaysInside(file)) DeleteFile(installPath + file);
+    std::vector<std::int64_t> sizes;
+    for (const std::string& file : app->Files)
+        sizes.push_back(!installPath.empty() && StaysInside(file) ? SizeOf(installPath + file) : 0);
+    std::int64_t total = 0, done = 0;
+    for (const std::int64_t size : sizes) total += size;
+    Announce([&](TInstallEvents& events) { events.Begin(std::int64_t(app->Files.size()), total); });
+    for (std::size_t k = 0; k < app->Files.size(); ++k) {
+        const std::string path = installPath + app->Files[k];
+        done += sizes[k];
+        if (!installPath.empty() && StaysInside(app->Files[k]) && DeleteFile(path))
+            Announce([&](TInstallEvents& events) { events.FileRemoved(path, sizes[k], done); });
         progress.Step();
     }
+    Announce([](TInstallEvents& events) { events.End(); });
 
     const std::vector<std::string> recorded = RecordedFeatures(app->Features);
     if (!shortcutPath.empty()) {
@@ -294,6 +375,7 @@ TOutcome TInstallation::DoRemove(TRemovalProgress& progress) {
         }
     }
     record.Delete();
+    Announce([&](TInstallEvents& events) { events.RecordRemoved(RecordKeyPath(record)); });
     return TOutcome::Done();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/InstallChoices.h"
+#include "installer/InstallEvents.h"
 #include "installer/InstallScript.h"
 
 namespace qor {
@@ -50,6 +51,10 @@ public:
     // which holds the expander and the archive.
     TInstallation(const TInstallScript& script, std::string packageFolder);
 
+    // events hears of every step of the operations that follow; it must
+    // outlive them. Several may listen.
+    void Tell(TInstallEvents& events) { listeners_.push_back(&events); }
+
     // Whether the application's record exists; ERegistryReadError when the
     // registry cannot be read (never taken for "not installed").
     bool Recorded();
@@ -70,6 +75,13 @@ public:
 
 private:
     void RunExpander(const std::string& installFolder, bool listedOnly, const std::vector<std::string>& files);
+    void MakeShortcuts(const std::string& installFolder, const std::string& shortcutFolder,
+                       const std::vector<TShortcut>& shortcuts);
+    void RemoveShortcut(const std::string& shortcutFolder, const std::string& name);
+    template <typename Event>
+    void Announce(const Event& event) {
+        for (TInstallEvents* listener : listeners_) event(*listener);
+    }
     std::vector<std::string> RecordedFeatures(const std::optional<std::vector<std::string>>& features) const;
     TOutcome DoInstall(const TInstallChoices& choices);
     TOutcome DoModify(const TInstallChoices& choices);
@@ -77,6 +89,7 @@ private:
 
     const TInstallScript& script_;
     std::string packageFolder_;
+    std::vector<TInstallEvents*> listeners_;
 };
 
 }  // namespace qor

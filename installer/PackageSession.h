@@ -50,6 +50,7 @@ public:
     // The temporary folder ("C:\TEMP\QORINSTALLER.TMP.<n>\"); empty before
     // Open. It keeps its name after the close.
     const std::string& Folder() const { return folder_; }
+    const std::string& ExePath() const { return exePath_; }
     const std::string& PackageFile() const { return packageFile_; }
     // The install script's path in the folder.
     std::string ScriptPath() const { return folder_ + "install.qis"; }

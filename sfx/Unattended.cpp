@@ -4,8 +4,10 @@
 #include <functional>
 #include <utility>
 
+#include "installer/InstallLog.h"
 #include "installer/Installation.h"
 #include "installer/PackageSession.h"
+#include "installer/ProgressLine.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "sfx/Language.h"
@@ -36,10 +38,17 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& reason) { throw Failure{reason}; }
 
-// A message box of the wizard, as a line: caption and text.
-void Say(const std::string& caption, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+// The run's log, when --log asked for one: it gets every line of stderr too.
+TInstallLog* gLog = nullptr;
+
+// A line on stderr, and in the log.
+void SayLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (gLog) gLog->Line("said " + line);
 }
+
+// A message box of the wizard, as a line: caption and text.
+void Say(const std::string& caption, const std::string& text) { SayLine(caption + ": " + text); }
 
 void Say(const TBox& box) { Say(box.Caption, box.Text); }
 
@@ -140,6 +149,7 @@ private:
     }
 
     int Report(const TOutcome& outcome, const TBox& success) {
+        if (gLog) gLog->Outcome(outcome);
         switch (outcome.Kind) {
         case TOutcome::TKind::Done: Say(success); return 0;
         case TOutcome::TKind::RecordGone: Fail("the installed application's record is gone");
@@ -198,8 +208,9 @@ std::optional<int> OpenPackage(TPackageSession& session) {
         SayError(error.what());
         return 1;
     }
+    if (gLog) gLog->Package(session.ExePath(), session.PackageFile(), result);
     if (result == TExtractResult::Damaged) Say(DamagedPackageBox());
-    if (result == TExtractResult::NoPackage) std::fprintf(stderr, "sfx: no installer package found\n");
+    if (result == TExtractResult::NoPackage) SayLine("sfx: no installer package found");
     if (result != TExtractResult::Unpacked) return 1;
     if (!session.Verified()) Say(UnverifiedPackageBox());
     return std::nullopt;
@@ -211,12 +222,15 @@ int Run(const TUnattendedOptions& options, TPackageSession& session) {
         const std::string scriptPath = LocalizedScriptPath(session.Folder());
         const TInstallScript script = FileExists(scriptPath) ? ReadInstallScript(scriptPath) : TInstallScript();
         TInstallation engine(script, session.Folder());
+        if (gLog) engine.Tell(*gLog);
+        TProgressLine progress(stderr);
+        if (!options.Quiet && IsTerminal(stderr)) engine.Tell(progress);
         // A registry that cannot be read raises its error, and is never
         // taken for "not installed".
         const bool recorded = engine.Recorded();
         return TDriver(script, engine, session, options).Run(recorded);
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "sfx: %s\n", failure.reason.c_str());
+        SayLine("sfx: " + failure.reason);
     } catch (const std::exception& error) {
         SayError(error.what());
     }
@@ -248,6 +262,7 @@ bool ParseUnattendedOption(const std::vector<std::string>& args, std::size_t& i,
         {"--silent", [&] { options.Silent = true; }},
         {"--accept-license", [&] { options.AcceptLicense = true; }},
         {"--remove", [&] { options.Remove = true; }},
+        {"--quiet", [&] { options.Quiet = true; }},
     };
     for (const auto& [flag, set] : flags)
         if (name == flag && !inlineValue) {
@@ -277,10 +292,18 @@ bool ParseUnattendedOption(const std::vector<std::string>& args, std::size_t& i,
     return true;
 }
 
-int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile) {
-    TPackageSession session(exePath, packageFile);
-    if (!options.SpaceCheck) session.SkipSpaceCheck();
-    return Run(options, session);
+int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile,
+                  TInstallLog* log) {
+    gLog = log;
+    int status = 1;
+    {
+        TPackageSession session(exePath, packageFile);
+        if (!options.SpaceCheck) session.SkipSpaceCheck();
+        status = Run(options, session);
+    }
+    if (log) log->Exit(status);
+    gLog = nullptr;
+    return status;
 }
 
 }  // namespace qor

@@ -21,7 +21,10 @@ struct TUnattendedOptions {
     std::optional<std::vector<std::string>> Modify;
     // Cleared by --no-space-check, which the wizard takes too (parsed beside --lang).
     bool SpaceCheck = true;
+    bool Quiet = false;  // no progress line, even on a terminal
 };
+
+class TInstallLog;
 
 // Takes the option at args[i] (and its value, "--dir X" or "--dir=X") into
 // options, moving i past what it used. False when args[i] is no unattended
@@ -32,6 +35,10 @@ bool ParseUnattendedOption(const std::vector<std::string>& args, std::size_t& i,
 // Unpacks the installer's package (exePath's appended one, and packageFile
 // when given), then installs, modifies or removes as the options say. The
 // exit code: 0 when that went through, 1 otherwise, with the reason on stderr.
-int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile);
+// log, when given, hears of every step, the stderr lines and the exit code.
+// With stderr a terminal, the files' unpacking or removal shows a progress
+// line there unless options.Quiet.
+int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile,
+                  TInstallLog* log = nullptr);
 
 }  // namespace qor

@@ -14,6 +14,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/win/Paths.h"
+#include "installer/InstallLog.h"
 #include "installer/Package.h"
 #include "sfx/Translator.h"
 #include "sfx/Unattended.h"
@@ -40,6 +41,11 @@ constexpr const char* kUsage =
     "                         decides, and Russian is the default\n"
     "  --no-space-check       install without checking that the temporary folder\n"
     "                         and the install folder have room for the files\n"
+    "  --log FILE             append a time-stamped line for each step to FILE (the\n"
+    "                         package and its checksum, the choices, each file and\n"
+    "                         shortcut made or removed, the record, the outcome and\n"
+    "                         the exit status); a FILE that cannot be written ends\n"
+    "                         the run before anything is unpacked\n"
     "\n"
     "Unattended runs (the same steps as the wizard, without its pages):\n"
     "  --silent               run unattended; message boxes become lines on stderr\n"
@@ -50,6 +56,7 @@ constexpr const char* kUsage =
     "  --accept-license       accept the licence (required when there is one)\n"
     "  --remove               remove the installed application\n"
     "  --modify A,B           change the installed features to exactly these\n"
+    "  --quiet                no progress line (shown on stderr when it is a terminal)\n"
     "\n"
     "The emulated machine lives in $QOR_PREFIX (default ~/.local/share/qor).\n"
     "A package without a checksum installs after a warning that it cannot be verified.\n"
@@ -130,6 +137,7 @@ struct CommandLine {
     bool list = false;
     bool check = false;
     std::optional<qor::TLanguage> language;
+    std::optional<std::string> logFile;
 };
 
 int UsageError(const std::string& message) {
@@ -146,6 +154,18 @@ int ParseLanguage(const std::vector<std::string>& args, std::size_t& i, CommandL
     const std::string value = inlineValue ? arg.substr(arg.find('=') + 1) : args[i + 1];
     line.language = qor::ParseLanguageOption(value);
     if (!line.language) return UsageError("--lang takes en or ru, not \"" + value + "\"");
+    i += inlineValue ? 1 : 2;
+    return 0;
+}
+
+// "--log FILE" or "--log=FILE" at args[i]: 0 with i moved past it, else the
+// exit code of the usage error.
+int ParseLog(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
+    const std::string& arg = args[i];
+    const bool inlineValue = arg != "--log";
+    if (!inlineValue && i + 1 >= args.size()) return UsageError("--log needs a file");
+    line.logFile = inlineValue ? arg.substr(arg.find('=') + 1) : args[i + 1];
+    if (line.logFile->empty()) return UsageError("--log needs a file");
     i += inlineValue ? 1 : 2;
     return 0;
 }
@@ -175,6 +195,10 @@ int Parse(const std::vector<std::string>& args, CommandLine& line) {
             if (const int code = ParseLanguage(args, i, line)) return code;
             continue;
         }
+        if (arg == "--log" || arg.starts_with("--log=")) {
+            if (const int code = ParseLog(args, i, line)) return code;
+            continue;
+        }
         std::string error;
         if (qor::ParseUnattendedOption(args, i, line.unattended, error)) {
             line.unattendedOptionSeen = line.unattendedOptionSeen || arg.rfind("--silent", 0) != 0;
@@ -187,7 +211,7 @@ int Parse(const std::vector<std::string>& args, CommandLine& line) {
     }
     if (line.packages.size() > 1) return UsageError("one package file at most; " + line.packages[1] + " is a second");
     if (line.list && line.check) return UsageError("--list and --check go alone");
-    if ((line.list || line.check) && (line.unattended.Silent || line.unattendedOptionSeen))
+    if ((line.list || line.check) && (line.unattended.Silent || line.unattendedOptionSeen || line.logFile))
         return UsageError(std::string(line.list ? "--list" : "--check") + " installs nothing: it takes no installing options");
     if (line.unattended.Remove && line.unattended.Modify) return UsageError("--remove and --modify exclude each other");
     if (line.unattendedOptionSeen && !line.unattended.Silent) return UsageError("the unattended options need --silent");
@@ -203,18 +227,33 @@ int main(int argc, char** argv) {
     if (line.list) return line.packages.empty() ? List(exe, true) : List(line.packages.front(), false);
     if (line.check) return line.packages.empty() ? Check(exe, true) : Check(line.packages.front(), false);
 
+    // A log that cannot be written stops the run before anything else.
+    std::optional<qor::TInstallLog> log;
+    if (line.logFile) {
+        try {
+            log.emplace(*line.logFile);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "sfx: %s\n", error.what());
+            return 1;
+        }
+        log->Line(std::string("start ") + (line.unattended.Silent ? "unattended" : "wizard") + ", installer " + exe);
+    }
+    qor::TInstallLog* logged = log ? &*log : nullptr;
     // A translation that cannot be loaded leaves the texts Russian.
     qor::UseLanguage(ChosenLanguage(line));
     qor::EnsurePrefix();
     // Unattended runs need no window system at all.
     if (line.unattended.Silent)
-        return qor::RunUnattended(line.unattended, exe, line.packages.empty() ? std::string() : line.packages.front());
+        return qor::RunUnattended(line.unattended, exe, line.packages.empty() ? std::string() : line.packages.front(),
+                                  logged);
     qor::TApplication app(argc, argv);
     app.SetTitle(qor::kInstallerTitle);
     auto* wizard = app.CreateForm<qor::TSfxForm>(line.packages, exe);
+    wizard->SetLog(logged);
     // Nobody would see the splash window without a screen.
     if (QGuiApplication::platformName() != "offscreen") wizard->SetSplash(app.CreateForm<qor::TSplashForm>());
     if (!line.unattended.SpaceCheck) wizard->SkipSpaceCheck();
     app.Run();
+    if (log) log->Exit(0);
     return 0;
 }

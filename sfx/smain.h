@@ -22,6 +22,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/StdCtrls.h"
 #include "installer/InstallScript.h"
+#include "installer/InstallLog.h"
 #include "installer/Installation.h"
 #include "installer/PackageSession.h"
 #include "sfx/WizardFlow.h"
@@ -61,6 +62,9 @@ public:
     // --no-space-check: neither the temporary nor the install folder's free
     // space is checked. Before the form is shown.
     void SkipSpaceCheck() { Session.SkipSpaceCheck(); }
+    // The log (--log) that hears of the package and of every step; it must
+    // outlive the form.
+    void SetLog(TInstallLog* log) { log_ = log; }
 
     // Controls, under their designer names.
     TPanel* Panel1;
@@ -194,9 +198,12 @@ private:
     void Uninstall();
     // An operation's failure in the library's error box; false then.
     bool Succeeded(const TOutcome& outcome);
+    // The engine on the unpacked package, telling the log.
+    TInstallation Engine();
 
     TPackageSession Session;
     TSplashForm* SplashForm = nullptr;
+    TInstallLog* log_ = nullptr;
     std::vector<std::string> arguments_;
     std::string exePath_;
 };

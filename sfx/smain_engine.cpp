@@ -42,21 +42,28 @@ void TSfxForm::CarryOut(TWizardAction action, TPageIndex from) {
     }
 }
 
+TInstallation TSfxForm::Engine() {
+    TInstallation engine(Script, TempDir());
+    if (log_) engine.Tell(*log_);
+    return engine;
+}
+
 bool TSfxForm::Succeeded(const TOutcome& outcome) {
+    if (log_) log_->Outcome(outcome);
     if (outcome.Kind == TOutcome::TKind::RecordGone) Close();
     if (outcome.Kind == TOutcome::TKind::Failed) Application->ShowException(Exception(outcome.Message));
     return outcome.Ok();
 }
 
 void TSfxForm::Install(TPageIndex from) {
-    if (!Succeeded(TInstallation(Script, TempDir()).Install(State.Choices))) return;
+    if (!Succeeded(Engine().Install(State.Choices))) return;
     const TBox box = InstalledBox(from == pgInstallFolder);
     Dialogs().MessageBox(box.Text, box.Caption, box.Flags);
     Close();
 }
 
 void TSfxForm::PrepareModification() {
-    const std::optional<std::vector<bool>> checks = TInstallation(Script, TempDir()).RecordedChecks();
+    const std::optional<std::vector<bool>> checks = Engine().RecordedChecks();
     // A record gone since start-up closes the wizard without changing anything.
     if (!checks) {
         Close();
@@ -67,7 +74,7 @@ void TSfxForm::PrepareModification() {
 }
 
 void TSfxForm::ModifyFeatures() {
-    if (!Succeeded(TInstallation(Script, TempDir()).Modify(State.Choices))) return;
+    if (!Succeeded(Engine().Modify(State.Choices))) return;
     const TBox box = ModifiedBox();
     Dialogs().MessageBox(box.Text, box.Caption, box.Flags);
     Close();
@@ -85,7 +92,7 @@ void TSfxForm::Uninstall() {
     Application->ProcessMessages();
 
     TBarProgress progress(ProgressBar1);
-    if (!Succeeded(TInstallation(Script, TempDir()).Remove(progress))) return;
+    if (!Succeeded(Engine().Remove(progress))) return;
     State.Page = pgNone;
     Render();
     Application->ProcessMessages();

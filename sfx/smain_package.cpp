@@ -31,10 +31,12 @@ bool TSfxForm::OpenPackage() {
         return false;
     } catch (const std::exception& error) {
         // The temporary folder cannot take the files: the library's text.
+        if (log_) log_->Outcome(TOutcome::Failed(error.what()));
         Application->ShowException(error);
         Close();
         return false;
     }
+    if (log_) log_->Package(exePath_, PackageFileArgument(), result);
     if (result == TExtractResult::Damaged) ReportDamagedPackage();
     if (result == TExtractResult::NoPackage) Application->Terminate();
     if (result != TExtractResult::Unpacked) return false;

@@ -1,5 +1,6 @@
 #include "platform/win/Process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,12 +41,28 @@ std::vector<char*> ArgumentPointers(const std::vector<std::string>& arguments) {
     return pointers;
 }
 
-// Starts program with argv, never through a shell. The child's id, or -1.
-pid_t Spawn(const char* program, char* const* argv, Lookup lookup) {
+// Starts program with argv, never through a shell; stdoutFd, when not -1,
+// becomes its standard output. The child's id, or -1.
+pid_t Spawn(const char* program, char* const* argv, Lookup lookup, int stdoutFd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     pid_t pid = -1;
-    const int error = lookup == Lookup::SearchPath ? posix_spawnp(&pid, program, nullptr, nullptr, argv, environ)
-                                                   : posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
+    const int error = lookup == Lookup::SearchPath ? posix_spawnp(&pid, program, &actions, nullptr, argv, environ)
+                                                   : posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
+}
+
+// Hands what arrives on fd to output until its end.
+void ReadAll(int fd, const TOutputReader& output) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        output(std::string_view(buffer, std::size_t(n)));
+    }
 }
 
 // The exit status; a child ended by a signal gives 128 + the signal, as
@@ -94,14 +111,24 @@ std::size_t RunLength(const std::string& text, std::size_t i, char c) {
 
 }  // namespace
 
-int RunAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, const TOutputReader& output) {
     const std::string host = ToHostPath(program);
     GiveRunBit(host);
     const std::vector<std::string> strings = arguments.empty() ? std::vector{host} : arguments;
     const std::vector<char*> argv = ArgumentPointers(strings);
-    const pid_t pid = Spawn(host.c_str(), argv.data(), Lookup::Exact);
-    if (pid < 0) return -1;
+    int pipeEnds[2] = {-1, -1};
+    if (output && pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = Spawn(host.c_str(), argv.data(), Lookup::Exact, pipeEnds[1]);
+    if (output) close(pipeEnds[1]);
+    if (pid < 0) {
+        if (output) close(pipeEnds[0]);
+        return -1;
+    }
     gWaitedProgram = pid;
+    if (output) {
+        ReadAll(pipeEnds[0], output);
+        close(pipeEnds[0]);
+    }
     const int status = WaitFor(pid);
     gWaitedProgram = 0;
     return status;

@@ -95,6 +95,20 @@ TEST_F(ProcessTest, GivesTheRunBitAndKeepsTheOtherBits) {
     EXPECT_EQ(ModeOf(program), 0751u);
 }
 
+TEST_F(ProcessTest, HandsTheStandardOutputOverAsItComes) {
+    // More than a pipe holds: the reading goes on while the program writes.
+    const std::string program = Script("TEMP/talk.exe", "head -c 300000 /dev/zero | tr '\\0' x; echo; exit 5");
+    std::string output;
+    int pieces = 0;
+    EXPECT_EQ(qor::RunAndWait(program, {program}, [&](std::string_view bytes) {
+                  output.append(bytes);
+                  ++pieces;
+              }),
+              5);
+    EXPECT_EQ(output, std::string(300000, 'x') + "\n");
+    EXPECT_GT(pieces, 1);
+}
+
 class NotStartedTest : public ProcessTest, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {

@@ -31,6 +31,7 @@ TSfxForm* WizardTest::Start(const PackageFiles& files, const std::string& exeHos
     packagePath = prefix.Dir() + "/packages/test.qsm";
     WriteSealedPackage(packagePath, files);
     form = app->CreateForm<TSfxForm>(std::vector<std::string>{packagePath}, exeHostPath);
+    form->SetLog(log);
     form->Show();
     return form;
 }

@@ -41,6 +41,8 @@ protected:
     std::unique_ptr<TApplication> app;
     TSfxForm* form = nullptr;
     std::string packagePath;
+    // The log the next Start gives the wizard, when set.
+    TInstallLog* log = nullptr;
 };
 
 }  // namespace qor::test

@@ -129,7 +129,8 @@ const char* ForbiddenKind(archive_entry* entry) {
 
 class Unpacker {
 public:
-    explicit Unpacker(const TExpanderScript& script) : listedOnly_(script.ListedOnly) {
+    Unpacker(const TExpanderScript& script, FileReport report)
+        : listedOnly_(script.ListedOnly), report_(std::move(report)) {
         for (const std::string& name : script.Files) {
             const std::optional<std::string> key = ListedKey(name);
             if (!key) {
@@ -196,7 +197,7 @@ private:
     }
 
     void Extract(archive* in, archive_entry* entry, const std::string& key) {
-        Write([&] {
+        const bool written = Write([&] {
             if (const char* hardlink = archive_entry_hardlink(entry))
                 return disk_.HardLink(key, Join(*InsideParts(hardlink)));
             const mode_t mode = archive_entry_perm(entry);
@@ -210,6 +211,8 @@ private:
                 return disk_.File(key, mode, size, archive_entry_mtime(entry), ReadBlocks(in));
             }
         });
+        if (written && report_ && archive_entry_filetype(entry) != AE_IFDIR)
+            report_(archive_filter_bytes(in, -1), archive_entry_size(entry), key);
     }
 
     static DiskWriter::BlockReader ReadBlocks(archive* in) {
@@ -223,14 +226,17 @@ private:
         };
     }
 
-    // A write that fails is reported; one the disk itself refuses ends the run.
+    // A write that fails is reported; one the disk itself refuses ends the
+    // run. True when it went through.
     template <typename Action>
-    void Write(const Action& action) {
+    bool Write(const Action& action) {
         try {
             action();
+            return true;
         } catch (const DiskError& error) {
             if (error.Fatal()) throw ExpandFailure(error.what());
             Fail(error.what());
+            return false;
         }
     }
 
@@ -246,6 +252,7 @@ private:
     std::vector<std::string> order_;             // the listed keys in script order
     std::set<std::string> found_;
     std::set<std::string> links_;
+    FileReport report_;
     DiskWriter disk_;
     bool ok_ = true;
 };
@@ -266,6 +273,8 @@ ArchiveReader OpenArchiveMemory(const void* data, std::size_t size) {
     return reader;
 }
 
-bool Unpack(archive* in, const TExpanderScript& script) { return Unpacker(script).Unpack(in); }
+bool Unpack(archive* in, const TExpanderScript& script, const FileReport& report) {
+    return Unpacker(script, report).Unpack(in);
+}
 
 }  // namespace qor

@@ -5,6 +5,8 @@
 // message; the rest is still unpacked.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,9 +23,13 @@ using ArchiveReader = std::unique_ptr<archive, int (*)(archive*)>;
 ArchiveReader OpenArchiveFile(const std::string& hostPath, const std::string& name);
 ArchiveReader OpenArchiveMemory(const void* data, std::size_t size);
 
+// Told of each file and link once it is in place: the archive's bytes read
+// so far, the entry's size and its name below the folder.
+using FileReport = std::function<void(std::int64_t archiveBytes, std::int64_t size, const std::string& name)>;
+
 // False when an entry was refused or could not be written, or a listed
 // file is missing (each said on stderr). ExpandFailure when the archive
 // cannot be read or the disk takes no more.
-bool Unpack(archive* in, const TExpanderScript& script);
+bool Unpack(archive* in, const TExpanderScript& script, const FileReport& report = {});
 
 }  // namespace qor

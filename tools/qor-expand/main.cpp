@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "platform/win/Paths.h"
+#include "installer/ExpanderReport.h"
 #include "installer/ExpanderScript.h"
 #include "tools/qor-expand/ExpandFailure.h"
 #include "tools/qor-expand/DiskWriter.h"
@@ -32,6 +34,9 @@ constexpr std::string_view kUsage =
     "Archives: tar (plain, gzip, xz, zstd) and zip. Only files, folders and\n"
     "links that stay inside are unpacked; set-id, sticky and world-writable\n"
     "mode bits are dropped.\n"
+    "Standard output gets a line for each file or link put in place, for the\n"
+    "installer's log and progress: \"file ARCHIVE-BYTES-READ SIZE NAME\", NAME\n"
+    "relative to the install folder with '/' between its parts.\n"
     "Exit status: 0 when everything was unpacked; 1 otherwise (a refused\n"
     "entry, a missing listed file, a write error such as a full disk: a file\n"
     "that could not be written whole is not left behind).\n";
@@ -51,7 +56,12 @@ int Expand(const std::string& scriptPath) {
     const TExpanderScript script = ReadExpanderScript(scriptPath);
     const ArchiveReader reader = OpenArchiveFile(ToHostPath(script.Archive), script.Archive);
     EnterInstallFolder(script.InstallFolder);
-    return Unpack(reader.get(), script) ? 0 : 1;
+    // Each line goes out at once: the installer logs and shows it as it comes.
+    const auto report = [](std::int64_t archiveBytes, std::int64_t size, const std::string& name) {
+        std::fputs(ExpanderReportLine(archiveBytes, size, name).c_str(), stdout);
+        std::fflush(stdout);
+    };
+    return Unpack(reader.get(), script, report) ? 0 : 1;
 }
 
 }  // namespace
