@@ -244,6 +244,7 @@ TEST_F(LogTest, InstallModifyAndRemoveNameEachFileShortcutAndOutcome) {
     run = Setup({"--silent", "--modify", "B", "--log", LogFile()});
     ASSERT_EQ(run.Status, 0) << run.Err;
     steps = Steps(ReadFile(LogFile()));
+    ASSERT_GT(steps.size(), installed);
     std::vector<std::string> modified(steps.begin() + std::ptrdiff_t(installed), steps.end());
     EXPECT_TRUE(Has(modified, "chosen modify, features added none, features removed A"));
     for (const std::string file : {"a\\one.txt", "a\\deep\\two.txt"})
@@ -257,6 +258,7 @@ TEST_F(LogTest, InstallModifyAndRemoveNameEachFileShortcutAndOutcome) {
     run = Setup({"--silent", "--remove", "--log", LogFile()});
     ASSERT_EQ(run.Status, 0) << run.Err;
     steps = Steps(ReadFile(LogFile()));
+    ASSERT_GT(steps.size(), installed + modified.size());
     const std::vector<std::string> removed(steps.begin() + std::ptrdiff_t(installed + modified.size()), steps.end());
     EXPECT_TRUE(Has(removed, "chosen remove"));
     EXPECT_TRUE(Has(removed, "file removed C:\\Apps\\Log\\b\\three.txt (" + Size("b\\three.txt") + " bytes)"));
@@ -271,6 +273,7 @@ TEST_F(LogTest, AFailedRunLogsWhyAndItsExitStatus) {
     const RunResult run = Setup({"--silent", "--remove", "--log", LogFile()});
     ASSERT_EQ(run.Status, 1) << run.Err;
     const std::vector<std::string> steps = Steps(ReadFile(LogFile()));
+    ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(Has(steps, "said sfx: \"Log App\" is not installed")) << ReadFile(LogFile());
     EXPECT_EQ(steps.back(), "exit 1");
 }
@@ -308,6 +311,7 @@ TEST_F(LogTest, AKilledRunLeavesTheLinesWrittenSoFar) {
     for (const std::string file : {"a\\one.txt", "a\\deep\\two.txt", "b\\three.txt"})
         EXPECT_TRUE(Has(steps, "file made C:\\Apps\\Log\\" + file + " (" + Size(file) + " bytes)")) << file;
     EXPECT_FALSE(Has(steps, "outcome done"));
+    ASSERT_FALSE(steps.empty());
     EXPECT_NE(steps.back().substr(0, 5), "exit ");
 }
 
@@ -387,6 +391,7 @@ TEST_F(WizardLogTest, TheWizardLogsItsInstallation) {
     ASSERT_FALSE(form->Visible()) << "the wizard closes after installing";
 
     const std::vector<std::string> steps = Steps(ReadFile(logFile));
+    ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(Has(steps, "package " + packagePath + ": unpacked, no checksum: not verified")) << ReadFile(logFile);
     const std::string folder = DefaultProgramsRoot() + "Log App";
     for (const std::string file : {"a\\one.txt", "a\\deep\\two.txt", "b\\three.txt"})
