@@ -10,8 +10,6 @@
 #include <ctime>
 
 #include "platform/win/Exceptions.h"
-#include "platform/win/FileStream.h"
-#include "platform/win/Paths.h"
 
 namespace qor {
 
@@ -49,26 +47,13 @@ std::string OneLine(const std::string& text) {
 
 std::string Bytes(std::int64_t size) { return "(" + std::to_string(size) + " bytes)"; }
 
-// Whether the package in hostFile carries a checksum; it is read only up
-// to its directory and its trailer.
-bool CarriesChecksum(const std::string& hostFile, bool appended) {
-    try {
-        TFileStream stream(hostFile, fmOpenRead);
-        if (appended) stream.SetPosition(StubLength(ToHostPath(hostFile)));
-        return ReadPackageLayout(stream).Checksum.has_value();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-std::string ResultText(const std::string& hostFile, bool appended, TExtractResult result) {
+std::string ResultText(TExtractResult result, bool verified) {
     switch (result) {
     case TExtractResult::NoPackage: return "no package found";
     case TExtractResult::Damaged: return "damaged: unreadable, or its checksum does not match; nothing installed";
     case TExtractResult::Unpacked: break;
     }
-    return CarriesChecksum(hostFile, appended) ? "unpacked, checksum " + std::string(kChecksumTag) + " ok"
-                                               : "unpacked, no checksum: not verified";
+    return verified ? "unpacked, checksum " + std::string(kChecksumTag) + " ok" : "unpacked, no checksum: not verified";
 }
 
 }  // namespace
@@ -92,10 +77,9 @@ void TInstallLog::Line(const std::string& text) {
     }
 }
 
-void TInstallLog::Package(const std::string& exePath, const std::string& packageFile, TExtractResult result) {
-    const bool appended = packageFile.empty();
-    const std::string& file = appended ? exePath : packageFile;
-    Line("package " + file + ": " + ResultText(file, appended, result));
+void TInstallLog::Package(const std::string& exePath, const std::string& packageFile, TExtractResult result,
+                          bool verified) {
+    Line("package " + (packageFile.empty() ? exePath : packageFile) + ": " + ResultText(result, verified));
 }
 
 void TInstallLog::Outcome(const TOutcome& outcome) {

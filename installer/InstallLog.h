@@ -27,10 +27,10 @@ public:
     // once the run is under way is not allowed to stop it.
     void Line(const std::string& text);
 
-    // "package FILE: ..." with the outcome of unpacking it and what its
-    // checksum said: the package file when one is named, else the package
-    // appended to the installer exePath.
-    void Package(const std::string& exePath, const std::string& packageFile, TExtractResult result);
+    // "package FILE: ..." with the outcome of unpacking it and whether its
+    // checksum verified it: the package file when one is named, else the
+    // package appended to the installer exePath.
+    void Package(const std::string& exePath, const std::string& packageFile, TExtractResult result, bool verified);
     // "outcome ...": done, or failed and why.
     void Outcome(const TOutcome& outcome);
     // "exit N": the installer's exit status, the last line of a run.

@@ -208,7 +208,7 @@ std::optional<int> OpenPackage(TPackageSession& session) {
         SayError(error.what());
         return 1;
     }
-    if (gLog) gLog->Package(session.ExePath(), session.PackageFile(), result);
+    if (gLog) gLog->Package(session.ExePath(), session.PackageFile(), result, session.Verified());
     if (result == TExtractResult::Damaged) Say(DamagedPackageBox());
     if (result == TExtractResult::NoPackage) SayLine("sfx: no installer package found");
     if (result != TExtractResult::Unpacked) return 1;

@@ -26,7 +26,9 @@ bool TSfxForm::OpenPackage() {
     try {
         result = Session.Open(progress);
     } catch (const ENotEnoughSpace& error) {
-        ShowBox(NotEnoughSpaceBox(error.Shortage()));
+        const TBox box = NotEnoughSpaceBox(error.Shortage());
+        if (log_) log_->Outcome(TOutcome::Failed(box.Text));
+        ShowBox(box);
         Close();
         return false;
     } catch (const std::exception& error) {
@@ -36,7 +38,7 @@ bool TSfxForm::OpenPackage() {
         Close();
         return false;
     }
-    if (log_) log_->Package(exePath_, PackageFileArgument(), result);
+    if (log_) log_->Package(exePath_, PackageFileArgument(), result, Session.Verified());
     if (result == TExtractResult::Damaged) ReportDamagedPackage();
     if (result == TExtractResult::NoPackage) Application->Terminate();
     if (result != TExtractResult::Unpacked) return false;

@@ -392,7 +392,7 @@ TEST_F(WizardLogTest, TheWizardLogsItsInstallation) {
 
     const std::vector<std::string> steps = Steps(ReadFile(logFile));
     ASSERT_FALSE(steps.empty());
-    EXPECT_TRUE(Has(steps, "package " + packagePath + ": unpacked, no checksum: not verified")) << ReadFile(logFile);
+    EXPECT_TRUE(Has(steps, "package " + packagePath + ": unpacked, checksum XXH3-128 ok")) << ReadFile(logFile);
     const std::string folder = DefaultProgramsRoot() + "Log App";
     for (const std::string file : {"a\\one.txt", "a\\deep\\two.txt", "b\\three.txt"})
         EXPECT_TRUE(Has(steps, "file made " + folder + "\\" + file + " (" + std::to_string(ContentOf(file).size()) +
