@@ -239,7 +239,8 @@ TOutcome TInstallation::DoInstall(const TInstallChoices& choices) {
     const std::string shortcutFolder = GetProgramsFolder() + "\\" + choices.ShortcutGroup;
     Announce([&](TInstallEvents& events) {
         events.Chosen("install, setup type " + TypeName(choices.ChosenType) + ", install folder " + typedFolder +
-                      ", shortcut folder " + shortcutFolder + ", features " + Listed(content.Features));
+                      ", shortcut folder " + shortcutFolder + ", features " +
+                      (script_.SetupTypes == TSetupTypes::None ? "all" : Listed(content.Features)));
     });
     // Refused before the expander script is written: nothing may be left behind.
     RefuseUnusableNames(WithBackslash(typedFolder), shortcutFolder + "\\", content.Files, content.Shortcuts,

@@ -398,6 +398,8 @@ TEST_F(WizardLogTest, TheWizardLogsItsInstallation) {
         EXPECT_TRUE(Has(steps, "file made " + folder + "\\" + file + " (" + std::to_string(ContentOf(file).size()) +
                                    " bytes)"))
             << file << "\n" << ReadFile(logFile);
+    EXPECT_TRUE(Has(steps, "chosen install, setup type normal, install folder " + folder + ", shortcut folder " +
+                               GetProgramsFolder() + "\\Default Group, features all"));
     EXPECT_TRUE(Has(steps, "shortcut made " + GetProgramsFolder() + "\\Default Group\\A Tool.lnk"));
     EXPECT_TRUE(Has(steps, "record written " + std::string(kRecordKey)));
     EXPECT_EQ(steps.back(), "outcome done");
