@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kompa/main.h"
+#include "skin/SkinFiles.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     }
     application.SetTitle(qor::kAppTitle);
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
-    qor::GuardedCall([&] { application.CreateForm<qor::TMainForm>(programFolder); });
+    qor::GuardedCall(
+        [&] { application.CreateForm<qor::TMainForm>(programFolder, qor::skin::ProgramSkinFolder()); });
     if (!application.MainForm()) return 1;
     application.Run();
     return 0;

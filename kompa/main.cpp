@@ -92,8 +92,8 @@ TRadioGroup* PlaceGroup(TComponent* owner, TWinControl* parent, int top, int hei
 
 std::string AuthorMail() { return QOR_KOMPA_MAIL; }
 
-TMainForm::TMainForm(TComponent* owner, std::string programFolder)
-    : TForm(owner), programFolder_(std::move(programFolder)) {
+TMainForm::TMainForm(TComponent* owner, std::string programFolder, std::string skinFolder)
+    : TForm(owner), programFolder_(std::move(programFolder)), skinFolder_(std::move(skinFolder)) {
     SetCaption("Kompa v 1.0");
     SetBorderStyle(bsSingle);
     SetBorderIcons(biSystemMenu | biMinimize);
@@ -155,8 +155,7 @@ void TMainForm::CreatePackPage() {
     Label4 = PlaceLabel(this, page, 445, 208, "лучше");
     Label4->SetAnchors(akTop | akRight);
 
-    const std::string skinFolder = skin::SkinFolder(programFolder_);
-    auto picture = [&](const std::string& name) { return skin::SkinPicture(skinFolder, name); };
+    auto picture = [&](const std::string& name) { return skin::SkinPicture(skinFolder_, name); };
     TFont stateFont = FormFont();
     stateFont.Color = clWindowText;
     auto makeButton = [&](int left, const std::string& caption, bool pack, TAnchors anchors) {
@@ -222,7 +221,7 @@ void TMainForm::CreateAboutPage() {
     TabSheet4 = AddPage("О программе");
     TTabSheet* page = TabSheet4;
     Image1 = Place<TImage>(this, page, 8, 8, 96, 96);
-    Image1->SetPicture(skin::SkinPicture(skin::SkinFolder(programFolder_), skin::kAboutFile));
+    Image1->SetPicture(skin::SkinPicture(skinFolder_, skin::kAboutFile));
     Image1->SetTransparent(true);
     Label6 = PlaceLabel(this, page, 112, 8, "ВНИМАНИЕ: это не упаковщик, а лишь оболочка.");
     TFont bold = FormFont();

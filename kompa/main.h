@@ -32,9 +32,9 @@ std::string AuthorMail();
 
 class TMainForm : public TForm {
 public:
-    // programFolder: where kompa lies; its skin is in "skin" there, and the
-    // packer is looked for there first.
-    TMainForm(TComponent* owner, std::string programFolder);
+    // programFolder: where kompa lies, where the packer is looked for first;
+    // skinFolder: the folder of its skin.
+    TMainForm(TComponent* owner, std::string programFolder, std::string skinFolder);
 
     TPageControl* PageControl1;
     TTabSheet* TabSheet1;
@@ -112,6 +112,7 @@ private:
     std::vector<std::string> PassedFiles(const TPackerOptions& options) const;
 
     std::string programFolder_;
+    std::string skinFolder_;
     TPackerRuns runs_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The names of the skin's files, shared by the generator that writes them and
-// the programs that load them. The pictures lie in "skin/" beside a program;
-// the demo's alpha picture lies in the folder the demo starts in.
+// the programs that load them. The pictures lie in "skin/" beside a program
+// in the build folder and in share/qor/skin installed; the demo's alpha
+// picture lies in the folder the demo starts in.
 
 #include <string>
 
@@ -39,6 +40,8 @@ inline std::string GlyphFile(bool pack) { return pack ? "glyph_pack.bmp" : "glyp
 
 // The skin folder beside a program.
 std::string SkinFolder(const std::string& programFolder);
+// The skin folder of the running program, built or installed.
+std::string ProgramSkinFolder();
 // Loads one picture of a skin folder; a missing file raises EFOpenError.
 TBitmap SkinPicture(const std::string& skinFolder, const std::string& name);
 

@@ -1,6 +1,5 @@
 // skindemo: the skinned controls working together in two windows.
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,8 +18,9 @@ void PrintUsage() {
     std::printf("Usage: skindemo [--screenshot DIR]\n"
                 "       skindemo --help | --version\n"
                 "Shows the skinned controls in two windows. The skin is read from\n"
-                "\"skin\" beside the program, \"label_blue_active.p32\" from the\n"
-                "current folder. Tree files are loaded with \"Грузануть...\".\n"
+                "\"skin\" beside the program, or share/qor/skin when installed,\n"
+                "\"label_blue_active.p32\" from the current folder. Tree files are\n"
+                "loaded with \"Грузануть...\".\n"
                 "  --screenshot DIR  save both windows as Form1.png and Form2.png\n"
                 "                    into DIR once they have painted, then exit\n"
                 "  --help            show this help\n"
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
 
     qor::TApplication application(argc, argv);
-    const std::string skinFolder = qor::skin::SkinFolder(QCoreApplication::applicationDirPath().toStdString());
+    const std::string skinFolder = qor::skin::ProgramSkinFolder();
     qor::TForm1* form1 = nullptr;
     qor::TForm2* form2 = nullptr;
     qor::GuardedCall([&] {

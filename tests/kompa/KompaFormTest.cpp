@@ -84,7 +84,8 @@ protected:
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", kSystemPath, 1);
         ASSERT_TRUE(FindPacker(programFolder.string()).empty()) << "a real upx is installed here";
-        form = std::make_unique<TMainForm>(nullptr, programFolder.string());
+        form = std::make_unique<TMainForm>(nullptr, programFolder.string(),
+                                          skin::SkinFolder(programFolder.string()));
         form->Show();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/Exceptions.h"
+#include "platform/win/SuiteFiles.h"
 #include "tools/launcher/RuntimeEntry.h"
 
 namespace qor {
@@ -21,12 +22,23 @@ TRuntimeKind DefaultRuntimeKind() {
 #endif
 }
 
+namespace {
+
+// One of the files installers are made of, found from qorpack's own place;
+// buildPath is where the build writes it, relative to qorpack's folder.
+std::string Helper(const std::string& given, const char* name, const char* buildPath) {
+    return given.empty() ? SuiteFile(TSuitePlace::Helpers, name, buildPath) : given;
+}
+
+}  // namespace
+
 TInstallerTools ToolsFor(TRuntimeKind kind, const std::string& stub, const std::string& expander) {
     if (kind == TRuntimeKind::System)
-        return {stub.empty() ? QORPACK_STUB : stub, expander.empty() ? QORPACK_EXPANDER : expander, {}};
+        return {Helper(stub, "sfx-stub", QORPACK_STUB), Helper(expander, "expand.exe", QORPACK_EXPANDER), {}};
 #ifdef QORPACK_LAUNCHER
-    return {stub.empty() ? QORPACK_LAUNCHER : stub, expander.empty() ? QORPACK_STATIC_EXPANDER : expander,
-            QORPACK_RUNTIME};
+    return {Helper(stub, "qor-launcher-stub", QORPACK_LAUNCHER),
+            Helper(expander, "expand-static.exe", QORPACK_STATIC_EXPANDER),
+            Helper({}, "qor-runtime.tar.zst", QORPACK_RUNTIME)};
 #else
     throw Exception("this build makes no portable installers (sanitizer and fuzzing builds leave the launcher out)");
 #endif
