@@ -33,6 +33,7 @@ for program in qorpack qor-reg qor-expand kompa skindemo p32tool matrixcipher pi
   check "bin/$program is installed" test -x "$tree/bin/$program"
   check "bin/$program answers --help" "$tree/bin/$program" --help >/dev/null
 done
+check "the installed qorpack tells its version" grep -q "^qorpack (QOR) " <<<"$("$tree/bin/qorpack" --version)"
 helpers=(sfx-stub expand.exe)
 [ "$portable" = 1 ] && helpers+=(qor-launcher-stub expand-static.exe qor-runtime.tar.zst)
 for helper in "${helpers[@]}"; do check "lib/qor/$helper is installed" test -s "$tree/lib/qor/$helper"; done

@@ -43,7 +43,8 @@ constexpr const char* kUsage =
     "  show FILE                           print the install script of a script, package\n"
     "                                      or installer readably\n"
     "\n"
-    "Run \"qorpack COMMAND --help\" for the details of a command.\n"
+    "Run \"qorpack COMMAND --help\" for the details of a command;\n"
+    "\"qorpack --version\" shows the version.\n"
     "Exit status: 0 on success, 1 on an error, 2 on wrong usage.\n";
 
 constexpr const char* kBuildUsage =
@@ -347,6 +348,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
     if (IsHelp(command)) return std::fputs(kUsage, stdout), 0;
+    if (command == "--version") return std::puts("qorpack (QOR) 1.0.0"), 0;
     if (command == "build") return Build(args);
     if (command == "list") return List(args);
     if (command == "installer") return Installer(args);
