@@ -39,10 +39,15 @@ if [ "${2:-}" = --root ]; then
     tail -n 20 "$scratch/root.log"
     fail "apt install ./$(basename "$deb") in a fresh Debian 12 root"
   else
-    check "qorpack --version runs from the path" chroot "$root" env -i PATH=/usr/bin:/bin qorpack --version
+    # A command in the root, with its own /proc as a booted system has it.
+    in_root() {
+      unshare --mount --fork sh -c 'mount -t proc proc "$1/proc" && exec chroot "$@"' sh "$root" \
+        env -i PATH=/usr/bin:/bin "$@"
+    }
+    check "qorpack --version runs from the path" in_root qorpack --version
     mkdir -p "$root/tmp/src/bin" && echo tool >"$root/tmp/src/bin/tool.txt"
-    check "the packaged qorpack makes an installer there" chroot "$root" env -i PATH=/usr/bin:/bin \
-      qorpack installer --runtime system -o /tmp/setup --name Demo --from /tmp/src
+    check "the packaged qorpack makes an installer there" \
+      in_root qorpack installer --runtime system -o /tmp/setup --name Demo --from /tmp/src
   fi
 fi
 finish
