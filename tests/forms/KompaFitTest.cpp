@@ -18,7 +18,7 @@ class KompaFitTest : public testing::Test {
 protected:
     void SetUp() override {
         skin::WriteSkin(prefix.Dir());
-        form = std::make_unique<TMainForm>(nullptr, prefix.Dir());
+        form = std::make_unique<TMainForm>(nullptr, prefix.Dir(), skin::SkinFolder(prefix.Dir()));
     }
     TempPrefix prefix;
     std::unique_ptr<TMainForm> form;
