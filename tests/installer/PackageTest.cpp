@@ -799,8 +799,10 @@ bool HasControlBytes(const std::string& text) {
 class QorpackOutputTest : public QorpackTest {
 protected:
     // An installer of the folder "payload" with /bin/true as stub and expander.
+    // xz keeps a run on a large payload busy for seconds, long enough to be
+    // caught writing.
     static std::vector<std::string> InstallerArgs(const std::string& output) {
-        return {"installer", "--runtime", "system", "--sfx", "/bin/true", "--expander", "/bin/true",
+        return {"installer", "--runtime", "system", "--sfx", "/bin/true", "--expander", "/bin/true", "--compress", "xz",
                 "--name", "App", "--from", "payload", "-o", output};
     }
 
@@ -915,7 +917,7 @@ TEST_P(QorpackSignalTest, LeavesNoTemporaryAndTheOldOutput) {
     fs::create_directories(temp);
     WriteFile(At("payload/big.bin"), Incompressible(48 * kMiB));
     Put("setup", "old installer");
-    const auto before = Tree(work);
+    const auto before = Names(work);
 
     const pid_t run = Start(InstallerArgs("setup"), {{"TMPDIR", temp}});
     ASSERT_TRUE(AppearsIn(temp, {})) << "the run's folder in the temporary folder";
@@ -924,7 +926,8 @@ TEST_P(QorpackSignalTest, LeavesNoTemporaryAndTheOldOutput) {
 
     EXPECT_EQ(Finish(run).status, 128 + GetParam());
     EXPECT_EQ(Names(temp), std::vector<std::string>{});
-    EXPECT_EQ(Tree(work), before);
+    EXPECT_EQ(Names(work), before);
+    EXPECT_EQ(ReadFile(At("setup")), "old installer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QorpackSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
