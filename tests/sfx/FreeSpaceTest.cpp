@@ -4,8 +4,6 @@
 // Unattended and in the window, the message names needed and free space;
 // nothing is written and nothing recorded. --no-space-check goes on.
 
-#include <sys/mount.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "installer/Package.h"
 #include "platform/win/Paths.h"
+#include "tests/platform/FullDisk.h"
 #include "tests/sfx/WizardFixture.h"
 #include "tests/support/InstallerKit.h"
 
@@ -22,25 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kMiB = 1 << 20;
-
-// A tmpfs of the given size over a folder, for as long as it lives.
-class TmpfsMount {
-public:
-    TmpfsMount(std::string hostDir, const std::string& size) : dir_(std::move(hostDir)) {
-        fs::create_directories(dir_);
-        mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-    }
-    ~TmpfsMount() {
-        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-    bool Mounted() const { return mounted_; }
-
-private:
-    std::string dir_;
-    bool mounted_ = false;
-};
 
 #define MOUNT_OR_SKIP(mount) \
     if (!(mount).Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root, or no mount rights)"
@@ -100,7 +80,7 @@ protected:
 };
 
 TEST_F(FreeSpaceTest, UnattendedRefusesAnInstallFolderTooSmallAndWritesNothing) {
-    TmpfsMount small(InstallHost(), "2m");
+    SmallTmpfs small(InstallHost(), "2m");
     MOUNT_OR_SKIP(small);
     const RunResult run = Setup({"--silent", WritePackage(3 * kMiB)});
     EXPECT_EQ(run.Status, 1) << run.Err;
@@ -111,7 +91,7 @@ TEST_F(FreeSpaceTest, UnattendedRefusesAnInstallFolderTooSmallAndWritesNothing) 
 }
 
 TEST_F(FreeSpaceTest, NoSpaceCheckGoesOnAndInstalls) {
-    TmpfsMount small(InstallHost(), "2m");
+    SmallTmpfs small(InstallHost(), "2m");
     MOUNT_OR_SKIP(small);
     // The record says 3 MB; the files themselves take a few bytes.
     const RunResult run = Setup({"--silent", "--no-space-check", WritePackage(3 * kMiB)});
@@ -122,7 +102,7 @@ TEST_F(FreeSpaceTest, NoSpaceCheckGoesOnAndInstalls) {
 }
 
 TEST_F(FreeSpaceTest, APackageThatFitsInstalls) {
-    TmpfsMount small(InstallHost(), "2m");
+    SmallTmpfs small(InstallHost(), "2m");
     MOUNT_OR_SKIP(small);
     const RunResult run = Setup({"--silent", WritePackage(kMiB)});
     EXPECT_EQ(run.Status, 0) << run.Err;
@@ -131,7 +111,7 @@ TEST_F(FreeSpaceTest, APackageThatFitsInstalls) {
 
 TEST_F(FreeSpaceTest, UnattendedRefusesATemporaryFolderTooSmallForTheEntries) {
     const std::string package = WritePackage(kMiB, 3 * kMiB);
-    TmpfsMount small(prefix.Host("TEMP"), "2m");
+    SmallTmpfs small(prefix.Host("TEMP"), "2m");
     MOUNT_OR_SKIP(small);
     const std::int64_t entries = PackageFileLayout(package)->DataEnd - PackageFileLayout(package)->DataStart;
     const RunResult run = Setup({"--silent", package});
@@ -144,7 +124,7 @@ TEST_F(FreeSpaceTest, UnattendedRefusesATemporaryFolderTooSmallForTheEntries) {
 // The wizard says so on the folder's page and stays there; another folder
 // with room installs.
 TEST_F(FreeSpaceTest, TheWizardStaysOnTheFolderPageUntilTheFolderHasRoom) {
-    TmpfsMount small(InstallHost(), "2m");
+    SmallTmpfs small(InstallHost(), "2m");
     MOUNT_OR_SKIP(small);
     StartOn(WritePackage(3 * kMiB));
     Next();
@@ -167,7 +147,7 @@ TEST_F(FreeSpaceTest, TheWizardStaysOnTheFolderPageUntilTheFolderHasRoom) {
 }
 
 TEST_F(FreeSpaceTest, TheWizardWithoutTheCheckInstallsIntoTheSmallFolder) {
-    TmpfsMount small(InstallHost(), "2m");
+    SmallTmpfs small(InstallHost(), "2m");
     MOUNT_OR_SKIP(small);
     StartOn(WritePackage(3 * kMiB), false);
     Next();
@@ -179,7 +159,7 @@ TEST_F(FreeSpaceTest, TheWizardWithoutTheCheckInstallsIntoTheSmallFolder) {
 
 TEST_F(FreeSpaceTest, TheWizardClosesWhenTheTemporaryFolderIsTooSmall) {
     const std::string package = WritePackage(kMiB, 3 * kMiB);
-    TmpfsMount small(prefix.Host("TEMP"), "2m");
+    SmallTmpfs small(prefix.Host("TEMP"), "2m");
     MOUNT_OR_SKIP(small);
     const std::int64_t entries = PackageFileLayout(package)->DataEnd - PackageFileLayout(package)->DataStart;
     StartOn(package);
@@ -202,7 +182,7 @@ TEST_F(FreeSpaceTest, QorpackRecordsTheInstalledSizeAndTheInstallerRefusesWithIt
     ASSERT_EQ(pack.Status, 0) << pack.Err;
     EXPECT_EQ(AppendedPackageLayout(installer)->UnpackedSize, 3 * kMiB + 5);
 
-    TmpfsMount small(InstallHost(), "2m");
+    SmallTmpfs small(InstallHost(), "2m");
     MOUNT_OR_SKIP(small);
     const RunResult run = RunProgram({installer, "--silent"}, Environment());
     EXPECT_EQ(run.Status, 1) << run.Err;

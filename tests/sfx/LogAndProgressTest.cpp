@@ -159,14 +159,10 @@ protected:
         fs::create_directories(prefix.Dir() + "/logs");
     }
 
-    // An expander that unpacks every file, then says so (its pid in
-    // $STARTED) and waits for $GO.
+    // An expander that unpacks every file, then waits for $GO.
     std::string ExpandThenWait() const {
         const std::string path = Material("expand-then-wait");
-        WriteFile(path, std::string("#!/bin/sh\n") + QOR_EXPAND_BIN + " \"$@\" || exit 9\n" +
-                            "echo $$ > \"$STARTED.new\"; mv \"$STARTED.new\" \"$STARTED\"\n"
-                            "while [ ! -e \"$GO\" ]; do sleep 0.05; done\n");
-        fs::permissions(path, fs::perms::owner_all);
+        WriteExpanderThatWaits(path, QOR_EXPAND_BIN);
         return path;
     }
 

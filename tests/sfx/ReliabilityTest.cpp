@@ -194,14 +194,10 @@ protected:
         return path;
     }
 
-    // An expander that unpacks every file, then says it has finished (its pid
-    // in $STARTED) and waits for $GO: a signal then finds the files written.
+    // An expander that unpacks every file, then waits for $GO.
     std::string ExpandThenWait() const {
         const std::string path = Material("expand-then-wait");
-        WriteFile(path, std::string("#!/bin/sh\n") + QOR_EXPAND_BIN + " \"$@\" || exit 9\n" +
-                            "echo $$ > \"$STARTED.new\"; mv \"$STARTED.new\" \"$STARTED\"\n"
-                            "while [ ! -e \"$GO\" ]; do sleep 0.05; done\n");
-        fs::permissions(path, fs::perms::owner_all);
+        WriteExpanderThatWaits(path, QOR_EXPAND_BIN);
         return path;
     }
 

@@ -121,6 +121,13 @@ void MakeArchive(const std::string& stageHostDir, const std::string& archiveHost
     if (tar.Status != 0) throw std::runtime_error("tar failed: " + tar.Err);
 }
 
+void WriteExpanderThatWaits(const std::string& path, const std::string& expanderBin) {
+    WriteFile(path, "#!/bin/sh\n" + expanderBin + " \"$@\" || exit 9\n" +
+                        "echo $$ > \"$STARTED.new\"; mv \"$STARTED.new\" \"$STARTED\"\n"
+                        "while [ ! -e \"$GO\" ]; do sleep 0.05; done\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 RunResult RunProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment) {
     File out(std::tmpfile(), std::fclose), err(std::tmpfile(), std::fclose);
     if (!out || !err) throw std::runtime_error("no temporary file for a child's output");

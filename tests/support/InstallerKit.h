@@ -53,6 +53,11 @@ std::string ContentOf(const std::string& relative);
 void MakeArchive(const std::string& stageHostDir, const std::string& archiveHostPath,
                  const std::vector<std::string>& files);
 
+// Writes at path an expander that runs the real one (expanderBin), then
+// says it has finished (its pid in the file $STARTED) and waits until the
+// file $GO exists: a signal or a kill then finds the files written.
+void WriteExpanderThatWaits(const std::string& path, const std::string& expanderBin);
+
 struct RunResult {
     int Status = -1;  // exit status; 128 + signal when killed
     std::string Out;
