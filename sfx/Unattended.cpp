@@ -38,22 +38,25 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& reason) { throw Failure{reason}; }
 
-// The run's log, when --log asked for one: it gets every line of stderr too.
-TInstallLog* gLog = nullptr;
+// Where an unattended run speaks: stderr, and the log when --log asked for
+// one, which gets every line of stderr too.
+class TConsole {
+public:
+    explicit TConsole(TInstallLog* log) : log_(log) {}
 
-// A line on stderr, and in the log.
-void SayLine(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    if (gLog) gLog->Line("said " + line);
-}
+    void Line(const std::string& line) const {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        if (log_) log_->Line("said " + line);
+    }
+    // A message box of the wizard, as a line: caption and text.
+    void Box(const TBox& box) const { Line(box.Caption + ": " + box.Text); }
+    // The library's error box, as a line.
+    void Error(const std::string& message) const { Line(std::string(kInstallerTitle) + ": " + ExceptionBoxText(message)); }
+    TInstallLog* Log() const { return log_; }
 
-// A message box of the wizard, as a line: caption and text.
-void Say(const std::string& caption, const std::string& text) { SayLine(caption + ": " + text); }
-
-void Say(const TBox& box) { Say(box.Caption, box.Text); }
-
-// The library's error box, as a line.
-void SayError(const std::string& message) { Say(kInstallerTitle, ExceptionBoxText(message)); }
+private:
+    TInstallLog* log_;
+};
 
 // Nobody watches an unattended unpacking or removal.
 class TNoProgress : public TUnpackProgress, public TRemovalProgress {
@@ -68,8 +71,8 @@ public:
 class TDriver {
 public:
     TDriver(const TInstallScript& script, TInstallation& engine, const TPackageSession& session,
-            TUnattendedOptions options)
-        : script_(script), engine_(engine), session_(session), options_(std::move(options)) {}
+            TUnattendedOptions options, const TConsole& console)
+        : script_(script), engine_(engine), session_(session), options_(std::move(options)), console_(console) {}
 
     // 0 when the installation, modification or removal went through.
     int Run(bool recorded) {
@@ -134,7 +137,7 @@ private:
             return std::nullopt;
         }
         case TWizardAction::ConfirmRemoval: {
-            Say(RemoveQuestion());
+            console_.Box(RemoveQuestion());
             StartRemoval(state_);
             TNoProgress progress;
             return Report(engine_.Remove(progress), RemovedBox());
@@ -149,11 +152,11 @@ private:
     }
 
     int Report(const TOutcome& outcome, const TBox& success) {
-        if (gLog) gLog->Outcome(outcome);
+        if (console_.Log()) console_.Log()->Outcome(outcome);
         switch (outcome.Kind) {
-        case TOutcome::TKind::Done: Say(success); return 0;
+        case TOutcome::TKind::Done: console_.Box(success); return 0;
         case TOutcome::TKind::RecordGone: Fail("the installed application's record is gone");
-        case TOutcome::TKind::Failed: SayError(outcome.Message); return 1;
+        case TOutcome::TKind::Failed: console_.Error(outcome.Message); return 1;
         }
         return 1;
     }
@@ -161,7 +164,7 @@ private:
     // As the wizard's folder page: the box when the files would not fit.
     bool InstallFolderHasRoom() {
         const std::optional<TSpaceShortage> shortage = session_.InstallFolderShortage(state_.Choices.InstallFolder);
-        if (shortage) Say(NotEnoughSpaceBox(*shortage));
+        if (shortage) console_.Box(NotEnoughSpaceBox(*shortage));
         return !shortage;
     }
 
@@ -192,47 +195,48 @@ private:
     TInstallation& engine_;
     const TPackageSession& session_;
     TUnattendedOptions options_;
+    const TConsole& console_;
     TWizardState state_;
 };
 
 // The package unpacked, or the exit code of a run that ends here.
-std::optional<int> OpenPackage(TPackageSession& session) {
+std::optional<int> OpenPackage(TPackageSession& session, const TConsole& console) {
     TNoProgress progress;
     TExtractResult result;
     try {
         result = session.Open(progress);
     } catch (const ENotEnoughSpace& error) {
-        Say(NotEnoughSpaceBox(error.Shortage()));
+        console.Box(NotEnoughSpaceBox(error.Shortage()));
         return 1;
     } catch (const std::exception& error) {
-        SayError(error.what());
+        console.Error(error.what());
         return 1;
     }
-    if (gLog) gLog->Package(session.ExePath(), session.PackageFile(), result, session.Verified());
-    if (result == TExtractResult::Damaged) Say(DamagedPackageBox());
-    if (result == TExtractResult::NoPackage) SayLine("sfx: no installer package found");
+    if (console.Log()) console.Log()->Package(session.ExePath(), session.PackageFile(), result, session.Verified());
+    if (result == TExtractResult::Damaged) console.Box(DamagedPackageBox());
+    if (result == TExtractResult::NoPackage) console.Line("sfx: no installer package found");
     if (result != TExtractResult::Unpacked) return 1;
-    if (!session.Verified()) Say(UnverifiedPackageBox());
+    if (!session.Verified()) console.Box(UnverifiedPackageBox());
     return std::nullopt;
 }
 
-int Run(const TUnattendedOptions& options, TPackageSession& session) {
-    if (const std::optional<int> status = OpenPackage(session)) return *status;
+int Run(const TUnattendedOptions& options, TPackageSession& session, const TConsole& console) {
+    if (const std::optional<int> status = OpenPackage(session, console)) return *status;
     try {
         const std::string scriptPath = LocalizedScriptPath(session.Folder());
         const TInstallScript script = FileExists(scriptPath) ? ReadInstallScript(scriptPath) : TInstallScript();
         TInstallation engine(script, session.Folder());
-        if (gLog) engine.Tell(*gLog);
+        if (console.Log()) engine.Tell(*console.Log());
         TProgressLine progress(stderr);
         if (!options.Quiet && IsTerminal(stderr)) engine.Tell(progress);
         // A registry that cannot be read raises its error, and is never
         // taken for "not installed".
         const bool recorded = engine.Recorded();
-        return TDriver(script, engine, session, options).Run(recorded);
+        return TDriver(script, engine, session, options, console).Run(recorded);
     } catch (const Failure& failure) {
-        SayLine("sfx: " + failure.reason);
+        console.Line("sfx: " + failure.reason);
     } catch (const std::exception& error) {
-        SayError(error.what());
+        console.Error(error.what());
     }
     return 1;
 }
@@ -294,15 +298,13 @@ bool ParseUnattendedOption(const std::vector<std::string>& args, std::size_t& i,
 
 int RunUnattended(const TUnattendedOptions& options, const std::string& exePath, const std::string& packageFile,
                   TInstallLog* log) {
-    gLog = log;
     int status = 1;
     {
         TPackageSession session(exePath, packageFile);
         if (!options.SpaceCheck) session.SkipSpaceCheck();
-        status = Run(options, session);
+        status = Run(options, session, TConsole(log));
     }
     if (log) log->Exit(status);
-    gLog = nullptr;
     return status;
 }
 
