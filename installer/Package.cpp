@@ -15,6 +15,7 @@
 // The shared library picks the widest vector unit the processor has.
 #include <xxh_x86dispatch.h>
 
+#include "installer/RuntimeEntry.h"
 #include "platform/win/Files.h"
 #include "platform/win/FindFile.h"
 #include "platform/win/Paths.h"
@@ -439,12 +440,14 @@ private:
 };
 
 // Entry data follows entry data: the package position only moves forward.
+// The wizard's runtime is passed over (the checksum still covers it).
 void UnpackEntries(TFileStream& package, const std::vector<TPackageEntry>& entries, TUnpackedFiles& files,
                    TUnpackProgress& progress) {
     const std::int64_t total = TotalSize(entries);
     std::int64_t done = 0;
     for (const TPackageEntry& entry : entries) {
-        files.Create(entry.Name).CopyFrom(package, entry.Size);
+        if (entry.Name == kRuntimeEntry) package.Seek(entry.Size, soCurrent);
+        else files.Create(entry.Name).CopyFrom(package, entry.Size);
         done += entry.Size;
         progress.Step(Percent(done, total));
     }

@@ -1,5 +1,6 @@
 #include "installer/PackageSession.h"
 
+#include "installer/RuntimeEntry.h"
 #include "installer/TempFolders.h"
 
 namespace qor {
@@ -8,7 +9,13 @@ namespace {
 
 constexpr const char* kTempRoot = "C:\\TEMP";
 
-std::int64_t EntriesSize(const TPackageLayout& layout) { return layout.DataEnd - layout.DataStart; }
+// The bytes unpacking a package writes: every entry but the wizard's runtime.
+std::int64_t UnpackedEntriesSize(const TPackageLayout& layout) {
+    std::int64_t size = 0;
+    for (const TPackageEntry& entry : layout.Entries)
+        if (entry.Name != kRuntimeEntry) size += entry.Size;
+    return size;
+}
 
 }  // namespace
 
@@ -26,7 +33,7 @@ TExtractResult TPackageSession::Open(TUnpackProgress& progress) {
         if (std::optional<TPackageLayout> file = PackageFileLayout(packageFile_)) layouts.push_back(*file);
     std::int64_t entries = 0;
     for (const TPackageLayout& layout : layouts) {
-        entries += EntriesSize(layout);
+        entries += UnpackedEntriesSize(layout);
         verified_ = verified_ && layout.Checksum.has_value();
         if (layout.UnpackedSize) unpackedSize_ = unpackedSize_.value_or(0) + *layout.UnpackedSize;
     }

@@ -1,22 +1,30 @@
 #include "sfx/Translator.h"
 
-#include <QString>
-#include <QTranslator>
-
 #include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "sfx/EnglishTexts.h"
 
 namespace qor {
 
-bool UseLanguage(TLanguage language, const std::string& qmFile) {
+namespace {
+
+// A text's key: its context and its source, which no text contains a NUL of.
+std::string Key(const char* context, const char* source) { return std::string(context) + '\0' + source; }
+
+}  // namespace
+
+void UseLanguage(TLanguage language) {
     SetWizardLanguage(language);
     SetTextTranslator(nullptr);
-    if (language != TLanguage::English) return true;
-    auto translator = std::make_shared<QTranslator>();
-    if (!translator->load(QString::fromStdString(qmFile))) return false;
-    SetTextTranslator([translator](const char* context, const char* text) {
-        return translator->translate(context, text).toStdString();
+    if (language != TLanguage::English) return;
+    auto texts = std::make_shared<std::unordered_map<std::string, std::string>>();
+    for (const TTranslatedText& text : EnglishTexts()) texts->emplace(Key(text.Context, text.Source), text.Translation);
+    SetTextTranslator([texts](const char* context, const char* source) {
+        const auto found = texts->find(Key(context, source));
+        return found == texts->end() ? std::string() : found->second;
     });
-    return true;
 }
 
 }  // namespace qor

@@ -17,12 +17,14 @@ fs::path InstalledFolder(const fs::path& programFolder, TSuitePlace place) {
 
 }  // namespace
 
-std::string ProgramFolder() {
+std::string ProgramFile() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) throw Exception("cannot find the running program: " + error.message());
-    return program.parent_path().string();
+    return program.string();
 }
+
+std::string ProgramFolder() { return fs::path(ProgramFile()).parent_path().string(); }
 
 std::string SuiteFile(const std::string& programFolder, TSuitePlace place, const std::string& name,
                       const std::string& buildPath) {

@@ -15,7 +15,8 @@ namespace qor {
 
 enum class TSuitePlace { Helpers, Data };
 
-// The folder of the running program.
+// The running program's own file, and its folder.
+std::string ProgramFile();
 std::string ProgramFolder();
 
 // The suite's file `name` for a program in programFolder: in the installed

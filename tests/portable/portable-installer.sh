@@ -46,6 +46,35 @@ check "--remove exits 0" test "$status" -eq 0
 check "--remove removes the files" test ! -e "$QOR_PREFIX/drive_c/Program Files/Demo"
 check "the runtime is gone after --remove" temp_is_empty
 
+echo "== what needs no window the launcher does itself, the runtime left packed"
+new_prefix console
+mkdir -p "$QOR_PREFIX/drive_c/TEMP"
+# C:\TEMP holds 4 MB, far less than the runtime (about 24 MB packed, 75 MB
+# unpacked): an unpacked runtime, or a free-space check that counted it, fails.
+in_small_temp() {
+  unshare --mount --map-root-user sh -c 'mount -t tmpfs -o size=4m tmpfs "$QOR_PREFIX/drive_c/TEMP" && exec "$@"' sh \
+    env -i PATH="$PATH" QOR_PREFIX="$QOR_PREFIX" HOME="$HOME" "$@"
+}
+out=$(in_small_temp "$setup" --silent --lang en 2>&1); status=$?
+check "--silent beside a 4 MB C:\\TEMP exits 0 ($status: $out)" test "$status" -eq 0
+check "--silent without a display installs" installed
+check "--lang en speaks English without Qt (got: $out)" grep -q "The installation has completed successfully!" <<<"$out"
+out=$(in_small_temp "$setup" --silent --modify Demo 2>&1); status=$?
+check "--modify exits 0 ($status: $out)" test "$status" -eq 0
+out=$(env -i "$setup" --list 2>&1); status=$?
+check "--list exits 0 ($status)" test "$status" -eq 0
+check "--list names the runtime (got: $out)" grep -q " qor-runtime.tar.zst$" <<<"$out"
+out=$(env -i "$setup" --check 2>&1); status=$?
+check "--check exits 0 ($status: $out)" test "$status" -eq 0
+check "--check verifies (got: $out)" grep -q "checksum XXH3-128 ok" <<<"$out"
+out=$(env -i "$setup" --version 2>&1); status=$?
+check "--version exits 0 and names the installer ($status: $out)" test "$status" -eq 0 -a "$out" = "sfx (QOR Installer) 1.0.0"
+check "--help exits 0" "$setup" --help >/dev/null
+out=$(in_small_temp "$setup" --silent --remove 2>&1); status=$?
+check "--remove exits 0 ($status: $out)" test "$status" -eq 0
+check "--remove removes the files" test ! -e "$QOR_PREFIX/drive_c/Program Files/Demo"
+check "the launcher's own runs leave nothing" temp_is_empty
+
 echo "== exit status and arguments pass through"
 new_prefix usage
 QT_QPA_PLATFORM=offscreen "$setup" --silent --no-such-option >/dev/null 2>&1; status=$?
@@ -65,15 +94,19 @@ check "a display nobody serves says so in one line (got: $out)" \
   test "$out" = "no display: run with --silent for an unattended installation"
 check "a display nobody serves leaves nothing" temp_is_empty
 
-echo "== a damaged runtime is never run"
+echo "== a damaged installer installs nothing, and its runtime is never run"
 new_prefix damaged
 cp "$setup" "$scratch/damaged"
 size=$(stat -c %s "$scratch/damaged")
 # A byte in the middle of the runtime, the package's last and largest entry.
 printf '\x00' | dd of="$scratch/damaged" bs=1 seek=$((size - 5000000)) conv=notrunc status=none
-out=$(QT_QPA_PLATFORM=offscreen "$scratch/damaged" --silent 2>&1); status=$?
-check "a damaged installer exits 1 (got $status)" test "$status" -eq 1
-check "a damaged installer says so (got: $out)" grep -q "damaged package" <<<"$out"
+out=$("$scratch/damaged" --silent 2>&1); status=$?
+check "a damaged installer exits 1 unattended (got $status)" test "$status" -eq 1
+check "unattended, the damaged package box becomes its line (got: $out)" \
+  test "$out" = "Ошибка: Пакет повреждён. Установка невозможна"
+out=$(QT_QPA_PLATFORM=offscreen "$scratch/damaged" 2>&1); status=$?
+check "a damaged installer exits 1 before its wizard (got $status)" test "$status" -eq 1
+check "before its wizard, a damaged installer says so (got: $out)" grep -q "damaged package" <<<"$out"
 check "a damaged installer installs nothing" test ! -e "$QOR_PREFIX/drive_c/Program Files/Demo"
 check "a damaged installer leaves nothing" temp_is_empty
 

@@ -4,7 +4,8 @@
 # changed for the older release), in scratch space, each built once and
 # removed at the end. In each the wizard runs offscreen, in a real X window of
 # this machine's Xvfb (its socket made visible inside) driven by keys, and
-# unattended.
+# unattended; in a root of the minimal base alone (no X, GL or fonts) the
+# launcher installs, modifies, lists, checks and removes unattended itself.
 #
 #   roots.sh QORPACK
 #
@@ -56,22 +57,57 @@ root_temp_is_empty() { [ -z "$(ls -A "$scratch/$1/prefix/drive_c/TEMP" 2>/dev/nu
 root_installed() { [ -f "$scratch/$1/prefix/drive_c/Program Files/Demo/bin/tool.txt" ]; }
 reset_prefix() { rm -rf "$scratch/$1/prefix"; }
 
-# The cases every desktop root must pass.
-check_desktop_root() {
-  local name=$1
-  cp "$scratch/setup" "$scratch/$name/setup"
-  check "$name: no Qt package in the root" test -z "$(chroot "$scratch/$name" dpkg-query -W -f '${Package}\n' \
+copy_setup() { cp "$scratch/setup" "$scratch/$1/setup"; }
+no_qt_in() {
+  check "$1: no Qt package in the root" test -z "$(chroot "$scratch/$1" dpkg-query -W -f '${Package}\n' \
     | grep -Ei '^(libqt|qt[0-9]|qml)')"
+}
 
+# The runs that need no window, without a display: every root passes them.
+check_unattended() {
+  local name=$1
   echo "== $name: unattended"
   reset_prefix "$name"
-  out=$(root_env="QT_QPA_PLATFORM=offscreen" in_root "$name" /setup --silent 2>&1); status=$?
+  out=$(in_root "$name" /setup --silent --lang en 2>&1); status=$?
   check "$name: --silent exits 0 (got $status: $out)" test "$status" -eq 0
   check "$name: --silent installs" root_installed "$name"
-  out=$(root_env="QT_QPA_PLATFORM=offscreen" in_root "$name" /setup --silent --remove 2>&1); status=$?
+  check "$name: --silent speaks English with --lang en (got: $out)" \
+    grep -q "The installation has completed successfully!" <<<"$out"
+  out=$(in_root "$name" /setup --silent --modify Demo 2>&1); status=$?
+  check "$name: --modify exits 0 (got $status: $out)" test "$status" -eq 0
+  out=$(in_root "$name" /setup --list 2>&1); status=$?
+  check "$name: --list exits 0 and names the runtime (got $status: $out)" \
+    grep -q " qor-runtime.tar.zst$" <<<"$out"
+  out=$(in_root "$name" /setup --check 2>&1); status=$?
+  check "$name: --check exits 0 and verifies (got $status: $out)" grep -q "checksum XXH3-128 ok" <<<"$out"
+  out=$(in_root "$name" /setup --silent --remove 2>&1); status=$?
   check "$name: --remove exits 0 (got $status: $out)" test "$status" -eq 0
   check "$name: --remove removes" test ! -e "$scratch/$name/prefix/drive_c/Program Files/Demo"
   check "$name: unattended runs leave nothing" root_temp_is_empty "$name"
+}
+
+# The minimal base alone: no X, GL, fonts or Qt; the wizard says why it
+# cannot start.
+check_minbase_root() {
+  local name=$1
+  copy_setup "$name"
+  no_qt_in "$name"
+  check "$name: no X, GL or font library in the root" test -z "$(chroot "$scratch/$name" dpkg-query -W \
+    -f '${Package}\n' | grep -E '^(libx11|libxcb|libgl|libegl|libfontconfig|libfreetype)')"
+  check_unattended "$name"
+  out=$(in_root "$name" /setup 2>&1); status=$?
+  check "$name: the wizard without a display exits 1 (got $status)" test "$status" -eq 1
+  check "$name: the wizard without a display says so (got: $out)" \
+    test "$out" = "no display: run with --silent for an unattended installation"
+  check "$name: the refused wizard leaves nothing" root_temp_is_empty "$name"
+}
+
+# The cases every desktop root must pass.
+check_desktop_root() {
+  local name=$1
+  copy_setup "$name"
+  no_qt_in "$name"
+  check_unattended "$name"
 
   echo "== $name: the wizard offscreen"
   reset_prefix "$name"
@@ -106,10 +142,10 @@ echo "the tool" >"$scratch/src/bin/tool.txt"
   || { echo "FAIL: qorpack installer"; exit 1; }
 start_xvfb "$scratch"
 
-for root in "bookworm-desktop bookworm" "bullseye-desktop bullseye"; do
+for root in "bookworm-minbase bookworm" "bookworm-desktop bookworm $desktop" "bullseye-desktop bullseye $desktop"; do
   set -- $root
-  if build_root "$1" "$2" "$desktop"; then
-    check_desktop_root "$1"
+  if build_root "$1" "$2" "${3:-}"; then
+    if [ -z "${3:-}" ]; then check_minbase_root "$1"; else check_desktop_root "$1"; fi
   else
     failures=$((failures + 1))
   fi

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(EnglishWizardTest, PagesButtonsAndSummarySpeakEnglish) {
-    ASSERT_TRUE(UseLanguage(TLanguage::English));
+    UseLanguage(TLanguage::English);
     StartWithScript({.SetupTypes = 3});
     EXPECT_EQ(form->BackBtn->Caption(), "< Back");
     EXPECT_EQ(form->NextBtn->Caption(), "Next >");
@@ -50,7 +50,7 @@ TEST_F(EnglishWizardTest, PagesButtonsAndSummarySpeakEnglish) {
 }
 
 TEST_F(EnglishWizardTest, TheAbortQuestionIsAskedInEnglish) {
-    ASSERT_TRUE(UseLanguage(TLanguage::English));
+    UseLanguage(TLanguage::English);
     StartWithScript({.SetupTypes = 3, .License = true});
     Next();
     ASSERT_EQ(Page(), pgLicense);
@@ -69,7 +69,7 @@ TEST_F(EnglishWizardTest, EveryBoxHasItsEnglishText) {
                                  NotEnoughSpaceBox({"C:\\Apps", 5 << 20, 1 << 20})};
     };
     const std::vector<TBox> russian = boxes();
-    ASSERT_TRUE(UseLanguage(TLanguage::English));
+    UseLanguage(TLanguage::English);
     const std::vector<TBox> english = boxes();
     for (std::size_t i = 0; i < russian.size(); ++i) {
         EXPECT_NE(english[i].Text, russian[i].Text) << russian[i].Text;
@@ -79,13 +79,6 @@ TEST_F(EnglishWizardTest, EveryBoxHasItsEnglishText) {
     // Needed rounded up, free rounded down.
     EXPECT_EQ(NotEnoughSpaceBox({"C:\\Apps", (3 << 20) + 1, (2 << 20) - 1}).Text,
               "Not enough disk space for the folder C:\\Apps: 4 MB needed, 1 MB free");
-}
-
-TEST_F(EnglishWizardTest, AMissingTranslationLeavesTheTextsRussian) {
-    EXPECT_FALSE(UseLanguage(TLanguage::English, prefix.Dir() + "/no-such.qm"));
-    StartWithScript({});
-    EXPECT_EQ(form->NextBtn->Caption(), "Далее >");
-    EXPECT_EQ(form->Label1->Caption(), "Вас приветствует Qor Installer!");
 }
 
 TEST_F(EnglishWizardTest, RussianIsTheDefault) {
@@ -130,7 +123,7 @@ protected:
 
 TEST_F(BilingualManifestTest, TheEnglishWizardShowsTheManifestsEnglishTexts) {
     const std::string installer = MakeInstaller();
-    ASSERT_TRUE(UseLanguage(TLanguage::English));
+    UseLanguage(TLanguage::English);
     Start({{"unrelated.txt", "x"}}, installer);
     EXPECT_EQ(form->Caption(), "Program Setup");
     EXPECT_EQ(form->HelloInfoL->Caption(), "Made by a manifest\n\r");

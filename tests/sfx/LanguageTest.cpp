@@ -9,6 +9,7 @@
 
 #include "platform/win/Files.h"
 #include "sfx/Language.h"
+#include "sfx/Translator.h"
 #include "sfx/WizardMessages.h"
 #include "tests/support/TempPrefix.h"
 
@@ -87,6 +88,22 @@ TEST_F(TranslationHookTest, TextsStayRussianWithoutATranslatorOrATranslation) {
     EXPECT_EQ(DamagedPackageBox().Caption, "Error");
     EXPECT_EQ(DamagedPackageBox().Text, "Пакет повреждён. Установка невозможна") << "no translation: Russian";
     EXPECT_EQ(Tr("Other", "Ошибка"), "Ошибка");
+}
+
+// The table made from the translation file at build time: its entities and
+// quotes come out as text, its contexts keep apart, and Russian drops it.
+TEST_F(TranslationHookTest, EnglishComesFromTheTranslationFilesTable) {
+    UseLanguage(TLanguage::English);
+    EXPECT_EQ(WizardLanguage(), TLanguage::English);
+    EXPECT_EQ(DamagedPackageBox().Text, "The package is damaged. It cannot be installed");
+    EXPECT_EQ(Tr("TSfxForm", "< Назад"), "< Back");
+    EXPECT_EQ(Tr("TSfxForm", "Обычная установка - самая \"незаметная\" для пользователя"),
+              "Normal installation - the least \"noticeable\" for the user");
+    EXPECT_EQ(Tr("TSfxForm", "Пакет повреждён. Установка невозможна"), "Пакет повреждён. Установка невозможна")
+        << "a text of another context";
+    UseLanguage(TLanguage::Russian);
+    EXPECT_EQ(WizardLanguage(), TLanguage::Russian);
+    EXPECT_EQ(DamagedPackageBox().Text, "Пакет повреждён. Установка невозможна");
 }
 
 TEST_F(TranslationHookTest, EnglishScriptIsReadOnlyInEnglishAndWhenThePackageCarriesIt) {

@@ -8,7 +8,7 @@
 
 #include "installer/Package.h"
 #include "platform/win/FileStream.h"
-#include "tools/launcher/RuntimeEntry.h"
+#include "installer/RuntimeEntry.h"
 
 namespace qor {
 

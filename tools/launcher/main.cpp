@@ -1,8 +1,11 @@
 // The start of every portable installer: a static program that needs nothing
-// of the host but its kernel. It checks the package behind itself, unpacks
-// the wizard's runtime into a temporary folder of the prefix, runs the wizard
-// from there on the package's other entries, and removes the folder when the
-// wizard has ended, passing on its arguments, exit status and signals.
+// of the host but its kernel. What needs no window (--silent, --list,
+// --check, --help, --version) it does itself with the installer's core, as
+// the wizard program would. For the wizard it checks the package behind
+// itself, unpacks the wizard's runtime into a temporary folder of the prefix,
+// runs the wizard from there on the package's other entries, and removes the
+// folder when the wizard has ended, passing on its arguments, exit status
+// and signals.
 
 #include <unistd.h>
 
@@ -16,6 +19,9 @@
 #include "installer/Package.h"
 #include "installer/TempFolders.h"
 #include "platform/win/Paths.h"
+#include "platform/win/SuiteFiles.h"
+#include "sfx/CommandLine.h"
+#include "sfx/ConsoleRun.h"
 #include "tools/launcher/CRuntime.h"
 #include "tools/launcher/DisplayCheck.h"
 #include "tools/launcher/PortablePackage.h"
@@ -27,18 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNoDisplay = "no display: run with --silent for an unattended installation";
-
-std::string OwnExecutable() {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).string();
-}
-
-// The options that work without a window.
-bool WantsWindow(const std::vector<std::string>& args) {
-    for (const std::string& arg : args)
-        if (arg == "--silent" || arg == "--list" || arg == "--check" || arg == "--help" || arg == "--version") return false;
-    return true;
-}
 
 // The runtime's folder in the prefix's C:\TEMP, marked as this process's, so
 // that an installer started after a kill removes it; removed with all it
@@ -97,8 +91,7 @@ int Failure(const std::string& message) {
     return 1;
 }
 
-int Run(const std::vector<std::string>& args) {
-    const std::string exe = OwnExecutable();
+int ShowWizard(const std::string& exe, const std::vector<std::string>& args) {
     qor::TFileStream installer(exe, qor::fmOpenRead);
     const std::int64_t stub = qor::StubLength(exe);
     if (installer.Size() <= stub) return Failure(exe + " carries no package");
@@ -132,13 +125,17 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (WantsWindow(args) && !qor::DisplayProblem().empty()) {
+    qor::TCommandLine line;
+    if (const std::optional<int> code = qor::ParseCommandLine(args, line)) return *code;
+    const std::string exe = qor::ProgramFile();
+    if (!qor::NeedsWindow(line)) return qor::RunWithoutWindow(line, exe);
+    if (!qor::DisplayProblem().empty()) {
         std::fprintf(stderr, "%s\n", kNoDisplay);
         return 1;
     }
     qor::PassTerminationSignals();
     try {
-        return Run(args);
+        return ShowWizard(exe, args);
     } catch (const qor::EPackageDamaged& error) {
         return Failure("damaged package: " + std::string(error.what()));
     } catch (const std::exception& error) {

@@ -4,7 +4,7 @@
 
 #include "platform/win/Exceptions.h"
 #include "platform/win/SuiteFiles.h"
-#include "tools/launcher/RuntimeEntry.h"
+#include "installer/RuntimeEntry.h"
 
 namespace qor {
 

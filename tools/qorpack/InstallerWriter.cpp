@@ -1,6 +1,6 @@
 #include "tools/qorpack/InstallerWriter.h"
 
-#include "tools/launcher/RuntimeEntry.h"
+#include "installer/RuntimeEntry.h"
 
 #include <stdlib.h>
 
