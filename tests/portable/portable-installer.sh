@@ -75,6 +75,32 @@ check "--remove exits 0 ($status: $out)" test "$status" -eq 0
 check "--remove removes the files" test ! -e "$QOR_PREFIX/drive_c/Program Files/Demo"
 check "the launcher's own runs leave nothing" temp_is_empty
 
+echo "== the launcher answers as the system-runtime installer does"
+new_prefix same
+same_answer() {
+  local portable system
+  portable=$(env -u DISPLAY "$setup" "$@" 2>&1; echo "exit $?")
+  system=$(env -u DISPLAY "$scratch/setup-system" "$@" 2>&1; echo "exit $?")
+  check "setup $* answers as the system-runtime installer (got: $portable; expected: $system)" \
+    test "$portable" = "$system"
+}
+same_answer --help
+same_answer --version
+same_answer --no-such-option
+same_answer --lang xx --silent
+same_answer --list --check
+same_answer --check --silent
+same_answer --modify Demo
+same_answer --silent --remove --modify Demo
+same_answer --silent --type odd
+same_answer --silent --dir relative
+same_answer --silent a.pkg b.pkg
+same_answer --silent --log "$scratch/no-such-folder/log"
+same_answer --silent --remove
+same_answer --silent --lang en --remove
+same_answer --silent --modify Demo
+check "the refused runs leave nothing" temp_is_empty
+
 echo "== exit status and arguments pass through"
 new_prefix usage
 QT_QPA_PLATFORM=offscreen "$setup" --silent --no-such-option >/dev/null 2>&1; status=$?
