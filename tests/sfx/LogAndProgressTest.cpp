@@ -22,11 +22,10 @@
 #include "installer/InstallScript.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
+#include "tests/sfx/BuiltInstallerFixture.h"
 #include "tests/sfx/WizardFixture.h"
 #include "tests/support/InstallerKit.h"
 #include "tests/support/TempPrefix.h"
-
-extern char** environ;
 
 namespace qor::test {
 namespace {
@@ -89,23 +88,9 @@ struct PtyResult {
     std::string Output;
 };
 
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& variables) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!variables.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-    }
-    for (const auto& [name, value] : variables) env.push_back(name + "=" + value);
-    return env;
-}
-
 PtyResult RunOnTerminal(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& variables) {
     std::vector<std::string> args = arguments, env = EnvironmentWith(variables);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(args), envp = Pointers(env);
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -129,47 +114,15 @@ PtyResult RunOnTerminal(const std::vector<std::string>& arguments, const std::ma
     return result;
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 600; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-class LogTest : public testing::Test {
+class LogTest : public BuiltInstallerTest {
 protected:
-    std::map<std::string, std::string> Environment() const {
-        return {{"QOR_PREFIX", prefix.Dir()}, {"QT_QPA_PLATFORM", "offscreen"}, {"GO", Material("go")},
-                {"STARTED", Material("started")}};
-    }
-    std::string Installer() const { return prefix.Dir() + "/setup"; }
-    std::string Material(const std::string& name) const { return prefix.Dir() + "/build/" + name; }
     std::string LogFile() const { return prefix.Dir() + "/logs/setup.log"; }
 
     void BuildInstaller(const std::string& expander = QOR_EXPAND_BIN) {
-        const ScriptSpec spec = LogScript();
-        WriteFile(Material("install.qis"), ScriptText(spec));
-        MakeArchive(prefix.Dir() + "/stage", Material(spec.Archive), ListedFiles(spec));
-        fs::copy_file(expander, Material("expand.exe"));
-        const RunResult pack = RunProgram({QORPACK_BIN, "build", "--sfx", SFX_BIN, "-o", Installer(),
-                                           Material("install.qis"), Material(spec.Archive), Material("expand.exe")},
-                                          Environment());
-        ASSERT_EQ(pack.Status, 0) << pack.Err;
+        BuiltInstallerTest::BuildInstaller(LogScript(), expander);
         fs::create_directories(prefix.Dir() + "/logs");
     }
 
-    // An expander that unpacks every file, then waits for $GO.
-    std::string ExpandThenWait() const {
-        const std::string path = Material("expand-then-wait");
-        WriteExpanderThatWaits(path, QOR_EXPAND_BIN);
-        return path;
-    }
-
-    RunResult Setup(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), Installer());
-        return RunProgram(arguments, Environment());
-    }
     PtyResult SetupOnTerminal(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), Installer());
         return RunOnTerminal(arguments, Environment());
@@ -178,9 +131,6 @@ protected:
     std::string Host(const std::string& windowsPath) const { return ToHostPath(windowsPath); }
     std::string Link(const std::string& name) const { return GetProgramsFolder() + "\\G\\" + name + ".lnk"; }
     std::string Size(const std::string& relative) const { return std::to_string(ContentOf(relative).size()); }
-    std::vector<std::string> TempLeftovers() const { return TreeOf(prefix.Host("TEMP")); }
-
-    TempPrefix prefix;
 };
 
 // ---- An unwritable log ------------------------------------------------------
@@ -276,15 +226,10 @@ TEST_F(LogTest, AFailedRunLogsWhyAndItsExitStatus) {
 
 TEST_F(LogTest, AKilledRunLeavesTheLinesWrittenSoFar) {
     BuildInstaller(ExpandThenWait());
-    fs::create_directories(prefix.Dir() + "/logs");
     std::vector<std::string> arguments = With(kInstall, {"--log", LogFile()});
     arguments.insert(arguments.begin(), Installer());
     std::vector<std::string> env = EnvironmentWith(Environment());
-    std::vector<char*> argv, envp;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(arguments), envp = Pointers(env);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

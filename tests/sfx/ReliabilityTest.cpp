@@ -28,10 +28,9 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 #include "installer/TempFolders.h"
+#include "tests/sfx/BuiltInstallerFixture.h"
 #include "tests/support/InstallerKit.h"
 #include "tests/support/TempPrefix.h"
-
-extern char** environ;
 
 namespace qor::test {
 namespace {
@@ -64,18 +63,8 @@ class Child {
 public:
     Child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
           const std::string& outputFile) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!environment.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-        }
-        for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-        std::vector<std::string> args = arguments;
-        std::vector<char*> argv, envp;
-        for (std::string& a : args) argv.push_back(a.data());
-        for (std::string& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
+        std::vector<std::string> args = arguments, env = EnvironmentWith(environment);
+        const std::vector<char*> argv = Pointers(args), envp = Pointers(env);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -112,14 +101,6 @@ bool ProcessEnded(pid_t pid) {
     return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 600; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // A mount for one test, gone with it: a small tmpfs, or a folder bound onto
 // itself read-only (which even root cannot write).
 class Mount {
@@ -150,31 +131,8 @@ private:
     bool mounted_;
 };
 
-class ReliabilityTest : public testing::Test {
+class ReliabilityTest : public BuiltInstallerTest {
 protected:
-    std::map<std::string, std::string> Environment() const {
-        return {{"QOR_PREFIX", prefix.Dir()}, {"QT_QPA_PLATFORM", "offscreen"}, {"GO", Material("go")},
-                {"STARTED", Material("started")}};
-    }
-    std::string Installer() const { return prefix.Dir() + "/setup"; }
-    std::string Material(const std::string& name) const { return prefix.Dir() + "/build/" + name; }
-
-    // The script, its archive and an expander packed behind the installer;
-    // archiveBytes replaces the archive when given.
-    void BuildInstaller(const ScriptSpec& spec, const std::string& expander = QOR_EXPAND_BIN,
-                        const std::optional<std::string>& archiveBytes = std::nullopt) {
-        WriteFile(Material("install.qis"), ScriptText(spec));
-        MakeArchive(prefix.Dir() + "/stage", Material(spec.Archive), ListedFiles(spec));
-        if (archiveBytes) WriteFile(Material(spec.Archive), *archiveBytes);
-        fs::remove(Material("expand.exe"));
-        fs::copy_file(expander, Material("expand.exe"));
-        fs::remove(Installer());
-        const RunResult pack = RunProgram({QORPACK_BIN, "build", "--sfx", SFX_BIN, "-o", Installer(),
-                                           Material("install.qis"), Material(spec.Archive), Material("expand.exe")},
-                                          Environment());
-        ASSERT_EQ(pack.Status, 0) << pack.Err;
-    }
-
     // An expander that unpacks every file and then fails with status 4.
     std::string LateFailingExpander() const {
         const std::string path = Material("late-failing-expand");
@@ -194,17 +152,6 @@ protected:
         return path;
     }
 
-    // An expander that unpacks every file, then waits for $GO.
-    std::string ExpandThenWait() const {
-        const std::string path = Material("expand-then-wait");
-        WriteExpanderThatWaits(path, QOR_EXPAND_BIN);
-        return path;
-    }
-
-    RunResult Setup(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), Installer());
-        return RunProgram(arguments, Environment());
-    }
     Child StartSetup(std::vector<std::string> arguments, const std::string& output) const {
         arguments.insert(arguments.begin(), Installer());
         return Child(arguments, Environment(), output);
@@ -219,7 +166,6 @@ protected:
         if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
     }
 
-    std::vector<std::string> TempLeftovers() const { return TreeOf(prefix.Host("TEMP")); }
     std::string InstallHost(const std::string& relative = "") const { return prefix.Host("Apps/Rel/" + relative); }
 
     void ExpectNothingInstalled(const RunResult& run) const {
@@ -230,8 +176,6 @@ protected:
         EXPECT_TRUE(TempLeftovers().empty());
     }
     static std::string GroupHost(const std::string& group) { return ToHostPath(GetProgramsFolder() + "\\" + group); }
-
-    TempPrefix prefix;
 };
 
 // ---- No false success --------------------------------------------------

@@ -23,7 +23,6 @@
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TempPrefix.h"
 
-extern char** environ;
 
 namespace qor::test {
 namespace {
@@ -47,17 +46,8 @@ bool OnPath(const std::string& program) {
 class Background {
 public:
     Background(std::vector<std::string> arguments, const std::map<std::string, std::string>& environment) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!environment.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
-        }
-        for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-        std::vector<char*> argv, envp;
-        for (std::string& a : arguments) argv.push_back(a.data());
-        for (std::string& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
+        std::vector<std::string> env = EnvironmentWith(environment);
+        const std::vector<char*> argv = Pointers(arguments), envp = Pointers(env);
         if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     }
     ~Background() { Stop(); }

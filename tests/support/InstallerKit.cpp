@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "installer/InstallScript.h"
 #include "platform/win/Registry.h"
@@ -47,23 +49,6 @@ std::string Slurp(FILE* file) {
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
     return bytes;
-}
-
-std::vector<std::string> Environment(const std::map<std::string, std::string>& replaced) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (!replaced.contains(text.substr(0, text.find('=')))) entries.push_back(text);
-    }
-    for (const auto& [name, value] : replaced) entries.push_back(name + "=" + value);
-    return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 std::string ValueText(const TRegValue& value) {
@@ -128,6 +113,31 @@ void WriteExpanderThatWaits(const std::string& path, const std::string& expander
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& replaced) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (!replaced.contains(text.substr(0, text.find('=')))) entries.push_back(text);
+    }
+    for (const auto& [name, value] : replaced) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 600; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 RunResult RunProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment) {
     File out(std::tmpfile(), std::fclose), err(std::tmpfile(), std::fclose);
     if (!out || !err) throw std::runtime_error("no temporary file for a child's output");
@@ -135,7 +145,7 @@ RunResult RunProgram(const std::vector<std::string>& arguments, const std::map<s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
-    std::vector<std::string> args = arguments, env = Environment(environment);
+    std::vector<std::string> args = arguments, env = EnvironmentWith(environment);
     const std::vector<char*> argv = Pointers(args), envp = Pointers(env);
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());

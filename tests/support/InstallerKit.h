@@ -4,6 +4,7 @@
 // programs run without a shell, the record read back from the registry, and
 // shortcut files read back with lnkinfo.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,6 +64,14 @@ struct RunResult {
     std::string Out;
     std::string Err;
 };
+
+// Our environment with the given variables replaced, as "NAME=value"
+// entries, and the null-terminated pointers to them that exec takes.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& replaced);
+std::vector<char*> Pointers(std::vector<std::string>& strings);
+
+// Polls condition until it holds (true) or 30 seconds have passed (false).
+bool WaitFor(const std::function<bool()>& condition);
 
 // Runs a program (looked up in PATH when it has no slash) with these
 // arguments and nothing else, no shell in between; the environment is ours
