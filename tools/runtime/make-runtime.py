@@ -2,6 +2,7 @@
 """Collects the runtime a portable installer carries for its wizard.
 
     make-runtime.py --wizard SFX --plugins QT_PLUGIN_DIR --base-set FILE
+                    --icu-data FILE --icupkg ICUPKG --cc CC
                     --font TTF... --level N --out DIR
 
 DIR/qor-runtime.tar.zst is the runtime as a ustar archive compressed with
@@ -12,7 +13,8 @@ holds the same files unpacked:
   bin/qor-wizard   the wizard, its search path set to ../lib
   bin/qt.conf      plugins in ../plugins when the wizard is started directly
   lib/             every library the wizard and its plugins load, outside the
-                   base set and the C/C++ runtime
+                   base set and the C/C++ runtime; ICU's data library rebuilt
+                   with only the items that icu-data.txt keeps
   plugins/         the platform plugins (xcb, wayland where built, offscreen),
                    the image formats and the compose input context; not xcb's
                    GL glue, since the wizard draws without OpenGL
@@ -28,6 +30,7 @@ needs.
 """
 
 import argparse
+import fnmatch
 import io
 import os
 import re
@@ -59,7 +62,8 @@ OPTIONAL_PLUGINS = {"platforms/libqwayland-generic.so"}
 
 QT_CONF = "[Paths]\nPrefix = ..\nPlugins = plugins\n"
 
-def read_base_set(path):
+def read_names(path):
+    """The names of a list file: one a line, a reason after #."""
     names = set()
     with open(path, encoding="utf-8") as lines:
         for line in lines:
@@ -125,6 +129,85 @@ def c_runtime_sources(wizard):
     return sources
 
 
+# ---- ICU's data ------------------------------------------------------------
+# ICU keeps its data in one library: a single symbol, icudtNN_dat, holding a
+# package of items (collation tables, locale bundles, converters, ...). The
+# runtime's copy is rebuilt with the items that the keep list names, under
+# the same soname and symbol; ICU finds the rest missing and falls back.
+
+def elf_symbol(path, pattern):
+    """(name, file offset, size) of the one dynamic symbol matching pattern."""
+    symbols = subprocess.run(["readelf", "--dyn-syms", "-W", path], check=True, capture_output=True, text=True).stdout
+    found = [(m.group(3), int(m.group(1), 16), int(m.group(2), 0))
+             for m in re.finditer(r"^\s*\d+: ([0-9a-f]+)\s+(\S+) OBJECT\s+GLOBAL\s+\S+\s+\d+ (\S+)$",
+                                  symbols, re.MULTILINE)
+             if re.fullmatch(pattern, m.group(3))]
+    if len(found) != 1:
+        sys.exit(f"make-runtime: {path} has {len(found)} symbols like {pattern}, not one")
+    name, address, size = found[0]
+    segments = subprocess.run(["readelf", "-l", "-W", path], check=True, capture_output=True, text=True).stdout
+    for m in re.finditer(r"^\s*LOAD\s+0x([0-9a-f]+) 0x([0-9a-f]+) \S+ 0x([0-9a-f]+)", segments, re.MULTILINE):
+        offset, start, length = (int(g, 16) for g in m.groups())
+        if start <= address and address + size <= start + length:
+            return name, address - start + offset, size
+    sys.exit(f"make-runtime: {name} of {path} lies in no loaded segment")
+
+
+def soname(path):
+    out = subprocess.run(["readelf", "-d", "-W", path], check=True, capture_output=True, text=True).stdout
+    return re.search(r"\(SONAME\)\s+Library soname: \[([^\]]+)\]", out).group(1)
+
+
+def kept_items(items, patterns):
+    """The items that the patterns name; each pattern must name one at least."""
+    for pattern in patterns:
+        if not fnmatch.filter(items, pattern):
+            sys.exit(f"make-runtime: the ICU data has no item like {pattern}")
+    return [item for item in items if any(fnmatch.fnmatchcase(item, p) for p in patterns)]
+
+
+def trim_icu_data(source, keep_list, icupkg, cc, work):
+    """A copy of ICU's data library source (in work) with only the kept items."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    symbol, offset, size = elf_symbol(source, r"icudt\d+_dat")
+    with open(source, "rb") as library:
+        library.seek(offset)
+        data = library.read(size)
+    if data[8:10] != b"\0\0":
+        sys.exit(f"make-runtime: {source} holds ICU data that is not little-endian ASCII")
+    # icupkg names the items of a package after its file: icudt72l for icudt72_dat.
+    package = symbol[:-len("_dat")] + "l"
+    full = os.path.join(work, "full", package + ".dat")
+    os.makedirs(os.path.dirname(full))
+    with open(full, "wb") as out:
+        out.write(data)
+    items = subprocess.run([icupkg, "-l", full], check=True, capture_output=True, text=True).stdout.split()
+    kept = set(kept_items(items, read_names(keep_list)))
+    removed = os.path.join(work, "removed.txt")
+    with open(removed, "w", encoding="utf-8") as out:
+        out.writelines(item + "\n" for item in items if item not in kept)
+    # icupkg refuses to drop an item that a kept one refers to.
+    trimmed = os.path.join(work, package + ".dat")
+    subprocess.run([icupkg, "-r", removed, full, trimmed], check=True, stdout=subprocess.DEVNULL)
+    shutil.rmtree(os.path.dirname(full))
+    assembly = os.path.join(work, "data.S")
+    with open(assembly, "w", encoding="utf-8") as out:
+        out.write(f"""    .section .rodata
+    .globl {symbol}
+    .type {symbol}, @object
+    .balign 16
+{symbol}:
+    .incbin "{package}.dat"
+    .size {symbol}, . - {symbol}
+    .section .note.GNU-stack, "", @progbits
+""")
+    target = os.path.join(work, soname(source))
+    subprocess.run([cc, "-shared", "-nostdlib", f"-Wl,-soname,{soname(source)}", "-o", target, assembly],
+                   check=True, cwd=work)
+    return target
+
+
 def tar_member(archive, root, path):
     info = archive.gettarinfo(os.path.join(root, path), arcname=path)
     info.uid = info.gid = 0
@@ -184,12 +267,15 @@ def main():
     parser.add_argument("--wizard", required=True)
     parser.add_argument("--plugins", required=True)
     parser.add_argument("--base-set", required=True)
+    parser.add_argument("--icu-data", required=True, help="the ICU data items to keep")
+    parser.add_argument("--icupkg", default="icupkg")
+    parser.add_argument("--cc", default="cc", help="a compiler driver that assembles and links")
     parser.add_argument("--font", action="append", required=True)
     parser.add_argument("--level", type=int, default=19)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
-    base_set = read_base_set(args.base_set)
+    base_set = read_names(args.base_set)
     root = os.path.join(args.out, "runtime")
     shutil.rmtree(root, ignore_errors=True)
 
@@ -209,6 +295,8 @@ def main():
         plugins.append(target)
 
     for name, source in collect_libraries([wizard] + plugins, base_set).items():
+        if re.fullmatch(r"libicudata\.so\.\d+", name):
+            source = trim_icu_data(source, args.icu_data, args.icupkg, args.cc, os.path.join(args.out, "icu"))
         copy(source, os.path.join(root, "lib", name))
     for name, source in c_runtime_sources(wizard).items():
         copy(source, os.path.join(root, "libc", name))
