@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libxxhash-dev libssl-dev
   libzstd-dev libacl1-dev liblz4-dev zlib1g-dev libbz2-dev liblzma-dev nettle-dev
-  patchelf file fontconfig mmdebstrap lintian icu-devtools
+  patchelf file fontconfig mmdebstrap lintian icu-devtools x11-apps
 )
 
 missing=()

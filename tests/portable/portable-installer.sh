@@ -152,14 +152,43 @@ check "the launcher ends by SIGTERM like the wizard (got $status)" test "$status
 check "the wizard has ended" test ! -e "/proc/$wizard"
 check "SIGTERM leaves nothing" temp_is_empty
 
+# The pixels of the first page of the window titled $1, shown by the process
+# $2, into the file $3 (without xwd's header, which names the window).
+first_page() {
+  local window=
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] && kill -0 "$2" 2>/dev/null || return 1
+  sleep 1  # painted
+  xwd -silent -id "$window" | python3 -c 'import sys; d = sys.stdin.buffer.read(); sys.stdout.buffer.write(d[int.from_bytes(d[:4], "big"):])' >"$3"
+  [ -s "$3" ]
+}
+pages_differ() { [ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"; }
+
 echo "== the wizard in a real X window, driven by keys"
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  fail "Xvfb and xdotool are needed for the real-window case"
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwd >/dev/null; then
+  fail "Xvfb, xdotool and xwd are needed for the real-window case"
 else
-  new_prefix window
+  # In Russian first: its texts show with the runtime's font and ICU data.
+  new_prefix window-ru
   start_xvfb "$scratch"
-  env -u QT_QPA_PLATFORM "$setup" >"$scratch/window.log" 2>&1 &
+  env -u QT_QPA_PLATFORM -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ru_RU.UTF-8 "$setup" >"$scratch/window-ru.log" 2>&1 &
   launcher=$!
+  check "the Russian wizard shows its first page" first_page "Demo Setup" "$launcher" "$scratch/page-ru"
+  walk_by_keys "Demo Setup" "$launcher" || { fail "the Russian wizard did not finish by keys"; kill -TERM "$launcher"; }
+  wait "$launcher"; status=$?
+  check "the Russian wizard by keys exits 0 (got $status: $(cat "$scratch/window-ru.log"))" test "$status" -eq 0
+  check "the Russian wizard by keys installs the files" installed
+  check "the Russian window run leaves nothing" temp_is_empty
+
+  new_prefix window
+  env -u QT_QPA_PLATFORM -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 "$setup" >"$scratch/window.log" 2>&1 &
+  launcher=$!
+  check "the English wizard shows its first page" first_page "Demo Setup" "$launcher" "$scratch/page-en"
+  check "the first page's texts differ by language" pages_differ "$scratch/page-ru" "$scratch/page-en"
   # Welcome, install folder, shortcut folder, summary, then the success box.
   walk_by_keys "Demo Setup" "$launcher" || { fail "the wizard did not finish by keys"; kill -TERM "$launcher"; }
   wait "$launcher"; status=$?
