@@ -40,7 +40,14 @@ first_page() {  # first_page INSTALLER: seconds to its first page on $DISPLAY
   local start; start=$(now)
   "$1" >/dev/null 2>&1 &
   local pid=$!
-  until xdotool search --onlyvisible --name "^QOR Tools Setup\$" >/dev/null 2>&1; do sleep 0.01; done
+  until xdotool search --onlyvisible --name "^QOR Tools Setup\$" >/dev/null 2>&1; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      local status=0; wait "$pid" || status=$?
+      echo "$1 ended (status $status) before its first page" >&2
+      exit 1
+    fi
+    sleep 0.01
+  done
   local shown; shown=$(now)
   kill -TERM "$pid"; wait "$pid" || true
   awk -v a="$start" -v b="$shown" 'BEGIN {print b - a}'

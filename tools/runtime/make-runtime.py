@@ -7,7 +7,7 @@
 
 DIR/qor-runtime.tar.zst is the runtime as a ustar archive compressed with
 zstd. The archive's members other than the wizard go into one frame that is
-compressed again only when they change (the slow part: about 75 MB at a high
+compressed again only when they change (the slow part: about 45 MB at a high
 level), the wizard and the archive's end into a second one. DIR/runtime
 holds the same files unpacked:
   bin/qor-wizard   the wizard, its search path set to ../lib
