@@ -52,7 +52,9 @@ first_page() {  # first_page INSTALLER: seconds to its first page on $DISPLAY
   kill -TERM "$pid"; wait "$pid" || true
   awk -v a="$start" -v b="$shown" 'BEGIN {print b - a}'
 }
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
+# -noreset: a server that resets when its last client leaves refuses the
+# next installer meanwhile.
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$scratch/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$scratch/display")

@@ -9,8 +9,11 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 finish() { [ "$failures" -eq 0 ] && echo "all passed"; exit $((failures > 0)); }
 
 # Starts Xvfb on a free display and exports DISPLAY; $1 is a scratch folder.
+# -noreset: by default the server resets when its last client leaves, and
+# refuses the next one meanwhile (the wizard after the launcher's display
+# check, or after the wizard before it).
 start_xvfb() {
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$1/display" 2>/dev/null &
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$1/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
   export DISPLAY=:$(head -n 1 "$1/display")
