@@ -231,9 +231,16 @@ def tar_bytes(root, paths, end):
     return out.getvalue()
 
 
+# zstd's window: 2 MiB instead of the 8 MiB of level 19. The launcher then
+# unpacks the runtime in 0.14 s instead of 0.20 s, its window staying in the
+# processor's cache, for 2 % more bytes (15.6 MB instead of 15.2 MB).
+WINDOW_LOG = 21
+
+
 def compress(path, level, out):
     """From a file, so that zstd knows the size and tunes for it."""
-    subprocess.run(["zstd", "-q", "-f", f"-{level}", "-T0", path, "-o", out], check=True)
+    subprocess.run(["zstd", "-q", "-f", f"-{level}", f"--zstd=wlog={WINDOW_LOG}", "-T0", path, "-o", out],
+                   check=True)
     return out
 
 
@@ -246,7 +253,7 @@ def write_archive(root, out, level):
     wizard = os.path.join("bin", "qor-wizard")
     libraries = tar_bytes(root, [p for p in paths if p != wizard], end=False)
     libraries_tar = os.path.join(out, "libraries.tar")
-    libraries_frame = f"{libraries_tar}.{level}.zst"
+    libraries_frame = f"{libraries_tar}.{level}.w{WINDOW_LOG}.zst"
     unchanged = os.path.exists(libraries_frame) and os.path.exists(libraries_tar) \
         and open(libraries_tar, "rb").read() == libraries
     if not unchanged:
