@@ -1,9 +1,10 @@
 #include "tools/launcher/CRuntime.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 namespace qor {
@@ -34,6 +35,36 @@ std::vector<int> ParseVersion(std::string_view text) {
     return parts;
 }
 
+// A file's bytes, mapped: the wizard's start waits for four libraries to be
+// searched, and a mapping spares copying their megabytes. Empty when the file
+// cannot be read.
+class TMappedFile {
+public:
+    explicit TMappedFile(const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat status {};
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            void* data = mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) {
+                data_ = static_cast<const char*>(data);
+                size_ = std::size_t(status.st_size);
+            }
+        }
+        close(fd);
+    }
+    ~TMappedFile() {
+        if (data_) munmap(const_cast<char*>(data_), size_);
+    }
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+    std::string_view Bytes() const { return {data_, size_}; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 bool AtLeast(const std::vector<int>& have, const std::vector<int>& need) {
     return !have.empty() && have >= need;
 }
@@ -41,11 +72,11 @@ bool AtLeast(const std::vector<int>& have, const std::vector<int>& need) {
 }  // namespace
 
 std::vector<int> NewestVersion(const std::string& hostPath, const std::string& prefix) {
-    std::ifstream file(hostPath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const TMappedFile file(hostPath);
+    const std::string_view bytes = file.Bytes();
     std::vector<int> newest;
-    for (std::size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
-        const std::vector<int> version = ParseVersion(std::string_view(bytes).substr(at + prefix.size(), 16));
+    for (std::size_t at = bytes.find(prefix); at != std::string_view::npos; at = bytes.find(prefix, at + 1)) {
+        const std::vector<int> version = ParseVersion(bytes.substr(at + prefix.size(), 16));
         if (version > newest) newest = version;
     }
     return newest;

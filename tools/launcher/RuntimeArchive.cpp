@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kBlock = 512;
 constexpr std::size_t kChunk = 1 << 18;
-// zstd's window at the build's level is 8 MiB; a much larger one is no
+// The runtime is packed with a 2 MiB window (make-runtime.py); a much larger one is no
 // archive of ours, and would only cost memory.
 constexpr int kWindowLogMax = 27;
 
