@@ -8,8 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -124,31 +130,109 @@ struct TDctxFree {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 
-// Feeds one piece of compressed input through the decompressor, with all
+// Decompressed bytes on their way from the thread that decompresses to the
+// one that writes the files, so that both run at once; a few chunks at most
+// wait between them.
+class TChunkChannel {
+public:
+    // Waits for room; false once the taker has given up.
+    bool Put(std::vector<char> chunk) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return chunks_.size() < kMaxWaiting || cancelled_; });
+        if (cancelled_) return false;
+        chunks_.push_back(std::move(chunk));
+        changed_.notify_all();
+        return true;
+    }
+    // The next chunk; none once everything was taken, then rethrowing the
+    // putter's error if it ended in one.
+    std::optional<std::vector<char>> Take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !chunks_.empty() || finished_; });
+        if (chunks_.empty()) {
+            if (error_) std::rethrow_exception(error_);
+            return std::nullopt;
+        }
+        std::vector<char> chunk = std::move(chunks_.front());
+        chunks_.pop_front();
+        changed_.notify_all();
+        return chunk;
+    }
+    void Finish(std::exception_ptr error = nullptr) {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        error_ = std::move(error);
+        changed_.notify_all();
+    }
+    void Cancel() {
+        const std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kMaxWaiting = 16;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>> chunks_;
+    bool finished_ = false;
+    bool cancelled_ = false;
+    std::exception_ptr error_;
+};
+
+// Feeds one piece of compressed input through the decompressor, putting all
 // the output it yields; true when it ends exactly at the end of a frame.
-bool Decompress(ZSTD_DCtx* context, std::string_view piece, std::vector<char>& out, TTarReader& reader) {
+// False in stopped: the taker has given up.
+bool Decompress(ZSTD_DCtx* context, std::string_view piece, TChunkChannel& channel, bool& stopped) {
     ZSTD_inBuffer in{piece.data(), piece.size(), 0};
+    std::vector<char> out(ZSTD_DStreamOutSize());
     std::size_t result = 0;
     bool full = false;
     do {
         ZSTD_outBuffer buffer{out.data(), out.size(), 0};
         result = ZSTD_decompressStream(context, &buffer, &in);
         if (ZSTD_isError(result)) throw ERuntimeArchive(std::string("runtime archive: ") + ZSTD_getErrorName(result));
-        reader.Feed({out.data(), buffer.pos});
         full = buffer.pos == buffer.size;
+        if (buffer.pos > 0 && !channel.Put(std::vector<char>(out.data(), out.data() + buffer.pos))) {
+            stopped = true;
+            return false;
+        }
     } while (in.pos < in.size || (full && result != 0));
     return result == 0;
 }
 
+// Decompresses the pieces that next returns, to its first empty one, into
+// the channel: on a thread of its own.
 template <typename NextPiece>
-void DecompressPieces(NextPiece next, TTarReader& reader) {
-    std::unique_ptr<ZSTD_DCtx, TDctxFree> context(ZSTD_createDCtx());
-    if (!context) throw std::bad_alloc();
-    ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, kWindowLogMax);
-    std::vector<char> out(ZSTD_DStreamOutSize());
-    bool frameDone = false;
-    for (std::string_view piece; !(piece = next()).empty();) frameDone = Decompress(context.get(), piece, out, reader);
-    if (!frameDone) throw ERuntimeArchive("runtime archive: the compressed data ends early");
+void DecompressPieces(NextPiece& next, TChunkChannel& channel) {
+    try {
+        std::unique_ptr<ZSTD_DCtx, TDctxFree> context(ZSTD_createDCtx());
+        if (!context) throw std::bad_alloc();
+        ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, kWindowLogMax);
+        bool frameDone = false, stopped = false;
+        for (std::string_view piece; !stopped && !(piece = next()).empty();)
+            frameDone = Decompress(context.get(), piece, channel, stopped);
+        if (!stopped && !frameDone) throw ERuntimeArchive("runtime archive: the compressed data ends early");
+        channel.Finish();
+    } catch (...) {
+        channel.Finish(std::current_exception());
+    }
+}
+
+// Decompresses on one thread while the reader takes the output on this one.
+template <typename NextPiece>
+void DecompressPiecesInto(NextPiece next, TTarReader& reader) {
+    TChunkChannel channel;
+    std::thread decompressor([&] { DecompressPieces(next, channel); });
+    try {
+        while (const std::optional<std::vector<char>> chunk = channel.Take())
+            reader.Feed({chunk->data(), chunk->size()});
+    } catch (...) {
+        channel.Cancel();
+        decompressor.join();
+        throw;
+    }
+    decompressor.join();
     reader.Finish();
 }
 
@@ -220,7 +304,7 @@ void TTarReader::Data(std::string_view& bytes) {
 
 void DecompressInto(TFileStream& source, std::int64_t count, TTarReader& reader) {
     std::vector<char> buffer(kChunk);
-    DecompressPieces(
+    DecompressPiecesInto(
         [&]() -> std::string_view {
             const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count, buffer.size()));
             if (want == 0) return {};
@@ -232,7 +316,7 @@ void DecompressInto(TFileStream& source, std::int64_t count, TTarReader& reader)
 }
 
 void DecompressInto(std::string_view compressed, TTarReader& reader) {
-    DecompressPieces(
+    DecompressPiecesInto(
         [&]() -> std::string_view {
             const std::string_view piece = compressed.substr(0, std::min(compressed.size(), kChunk));
             compressed.remove_prefix(piece.size());
