@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace qor {
 
@@ -72,32 +73,35 @@ bool IsOption(const std::string& arg, const std::string& name) {
     return arg == name || arg.starts_with(name + "=");
 }
 
-// The option at args[i] that is no unattended one, with i moved past it:
-// none when it went through, else the exit code.
-std::optional<int> ParseOwnOption(const std::vector<std::string>& args, std::size_t& i, TCommandLine& line) {
+// Takes the installer's own option at args[i] (not an unattended one) into
+// line, moving i past what it used. False when args[i] is none of them;
+// error is set when its value is missing or bad.
+bool ParseOwnOption(const std::vector<std::string>& args, std::size_t& i, TCommandLine& line, std::string& error) {
     const std::string& arg = args[i];
-    if (arg == "--list" || arg == "--check" || arg == "--no-space-check") {
-        if (arg == "--no-space-check") line.Unattended.SpaceCheck = false;
-        else (arg == "--list" ? line.List : line.Check) = true;
+    const std::pair<const char*, bool*> flags[] = {{"--list", &line.List}, {"--check", &line.Check}};
+    for (const auto& [name, flag] : flags)
+        if (arg == name) {
+            *flag = true;
+            ++i;
+            return true;
+        }
+    if (arg == "--no-space-check") {
+        line.Unattended.SpaceCheck = false;
         ++i;
-        return std::nullopt;
+        return true;
     }
     if (IsOption(arg, "--lang")) {
         const std::optional<std::string> value = TakeValue(args, i, "--lang");
-        if (!value) return UsageError("--lang needs a value: en or ru");
-        line.Language = ParseLanguageOption(*value);
-        if (!line.Language) return UsageError("--lang takes en or ru, not \"" + *value + "\"");
-        return std::nullopt;
+        if (!value) error = "--lang needs a value: en or ru";
+        else if (!(line.Language = ParseLanguageOption(*value))) error = "--lang takes en or ru, not \"" + *value + "\"";
+        return true;
     }
-    // IsOption(arg, "--log") holds.
-    line.LogFile = TakeValue(args, i, "--log");
-    if (!line.LogFile || line.LogFile->empty()) return UsageError("--log needs a file");
-    return std::nullopt;
-}
-
-bool IsOwnOption(const std::string& arg) {
-    return arg == "--list" || arg == "--check" || arg == "--no-space-check" || IsOption(arg, "--lang") ||
-           IsOption(arg, "--log");
+    if (IsOption(arg, "--log")) {
+        line.LogFile = TakeValue(args, i, "--log");
+        if (!line.LogFile || line.LogFile->empty()) error = "--log needs a file";
+        return true;
+    }
+    return false;
 }
 
 // The rules between the options, once all are read.
@@ -118,11 +122,11 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& args, TComma
         const std::string& arg = args[i];
         if (arg == "--help") return std::fputs(kUsage, stdout), 0;
         if (arg == "--version") return std::puts("sfx (QOR Installer) 1.0.0"), 0;
-        if (IsOwnOption(arg)) {
-            if (const std::optional<int> code = ParseOwnOption(args, i, line)) return code;
+        std::string error;
+        if (ParseOwnOption(args, i, line, error)) {
+            if (!error.empty()) return UsageError(error);
             continue;
         }
-        std::string error;
         if (ParseUnattendedOption(args, i, line.Unattended, error)) {
             line.UnattendedOptionSeen = line.UnattendedOptionSeen || !arg.starts_with("--silent");
             if (!error.empty()) return UsageError(error);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,13 @@
 int main(int argc, char** argv) {
     qor::TCommandLine line;
     if (const std::optional<int> code = qor::ParseCommandLine({argv + 1, argv + argc}, line)) return *code;
-    const std::string exe = qor::ProgramFile();
+    std::string exe;
+    try {
+        exe = qor::ProgramFile();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sfx: %s\n", error.what());
+        return 1;
+    }
     // Those runs need no window system at all.
     if (!qor::NeedsWindow(line)) return qor::RunWithoutWindow(line, exe);
 

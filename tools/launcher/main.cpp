@@ -127,14 +127,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     qor::TCommandLine line;
     if (const std::optional<int> code = qor::ParseCommandLine(args, line)) return *code;
-    const std::string exe = qor::ProgramFile();
-    if (!qor::NeedsWindow(line)) return qor::RunWithoutWindow(line, exe);
-    if (!qor::DisplayProblem().empty()) {
-        std::fprintf(stderr, "%s\n", kNoDisplay);
-        return 1;
-    }
-    qor::PassTerminationSignals();
     try {
+        const std::string exe = qor::ProgramFile();
+        if (!qor::NeedsWindow(line)) return qor::RunWithoutWindow(line, exe);
+        if (!qor::DisplayProblem().empty()) {
+            std::fprintf(stderr, "%s\n", kNoDisplay);
+            return 1;
+        }
+        qor::PassTerminationSignals();
         return ShowWizard(exe, args);
     } catch (const qor::EPackageDamaged& error) {
         return Failure("damaged package: " + std::string(error.what()));
